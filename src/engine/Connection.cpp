@@ -1,0 +1,608 @@
+#include "engine/Connection.h"
+
+#include "engine/JetFunctions.h"
+#include "engine/JetDate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <list>
+#include <sqlite3.h>
+#include <unordered_map>
+
+namespace tyke {
+
+// Column kinds read from the database's own declared types, cached per table.
+class ConnectionTypes : public TypeCatalog {
+public:
+    explicit ConnectionTypes(sqlite3 *&db) : m_db(db) {}
+    ColumnKind kindOf(const QString &table, const QString &column) const override
+    {
+        const Table *t = load(table);
+        if (!t)
+            return ColumnKind::Unknown;
+        return t->value(column.toLower(), ColumnKind::Unknown);
+    }
+    bool hasTable(const QString &table) const override { return load(table) != nullptr; }
+    void clear() { m_tables.clear(); }
+
+private:
+    using Table = QHash<QString, ColumnKind>;
+    const Table *load(const QString &table) const
+    {
+        const QString key = table.toLower();
+        auto it = m_tables.find(key);
+        if (it != m_tables.end())
+            return it->has_value() ? &**it : nullptr;
+        std::optional<Table> t;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = "SELECT name, type FROM pragma_table_info(?1)";
+        if (m_db && sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                if (!t)
+                    t.emplace();
+                const QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower();
+                const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+                t->insert(col, columnKindFromDeclaredType(type));
+            }
+        }
+        sqlite3_finalize(st);
+        auto ins = m_tables.insert(key, t);
+        return ins->has_value() ? &**ins : nullptr;
+    }
+    sqlite3 *&m_db;
+    mutable QHash<QString, std::optional<Table>> m_tables;
+};
+
+// Prepared statements by native text, least recently used dropped first.
+class StatementCache {
+public:
+    explicit StatementCache(size_t capacity) : m_capacity(capacity) {}
+    ~StatementCache() { clear(); }
+    sqlite3_stmt *take(const QString &sql)
+    {
+        auto it = m_map.find(sql);
+        if (it == m_map.end())
+            return nullptr;
+        m_lru.splice(m_lru.begin(), m_lru, it->second.pos);
+        return it->second.stmt;
+    }
+    void put(const QString &sql, sqlite3_stmt *stmt)
+    {
+        m_lru.push_front(sql);
+        m_map[sql] = Entry{stmt, m_lru.begin()};
+        while (m_map.size() > m_capacity) {
+            const QString victim = m_lru.back();
+            m_lru.pop_back();
+            auto v = m_map.find(victim);
+            sqlite3_finalize(v->second.stmt);
+            m_map.erase(v);
+        }
+    }
+    void clear()
+    {
+        for (auto &e : m_map)
+            sqlite3_finalize(e.second.stmt);
+        m_map.clear();
+        m_lru.clear();
+    }
+
+private:
+    struct Entry {
+        sqlite3_stmt *stmt;
+        std::list<QString>::iterator pos;
+    };
+    struct Hash {
+        size_t operator()(const QString &s) const { return qHash(s); }
+    };
+    size_t m_capacity;
+    std::list<QString> m_lru;
+    std::unordered_map<QString, Entry, Hash> m_map;
+};
+
+namespace {
+
+QString sqliteMessage(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
+}
+
+bool looksLikeSqliteFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    return head == QByteArray("SQLite format 3\0", 16);
+}
+
+QVariant columnValue(sqlite3_stmt *st, int i, ColumnKind declared)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(st, i);
+        return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, i)));
+    }
+    default: {
+        const auto *p = static_cast<const QChar *>(sqlite3_column_text16(st, i));
+        const int bytes = sqlite3_column_bytes16(st, i);
+        QString s(p, bytes / 2);
+        if (declared == ColumnKind::Date) {
+            if (auto t = jetdate::parse(s))
+                return QVariant(*t);
+        }
+        return QVariant(std::move(s));
+    }
+    }
+}
+
+} // namespace
+
+Connection::Connection()
+    : m_types(std::make_unique<ConnectionTypes>(m_db)),
+      m_translator(std::make_unique<JetTranslator>(*m_types)),
+      m_statements(std::make_unique<StatementCache>(128))
+{
+}
+
+Connection::~Connection()
+{
+    m_statements->clear();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+bool Connection::configure(QString *error)
+{
+    // Double-quoted strings are translated to literals; SQLite must not guess.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(m_db, 10000);
+    if (!registerJetFunctions(m_db, &m_clock)) {
+        if (error)
+            *error = QStringLiteral("cannot register functions: ") + sqliteMessage(m_db);
+        return false;
+    }
+    char *msg = nullptr;
+    if (sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &msg) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(msg ? msg : "configure failed");
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+int Connection::schemaVersion() const
+{
+    sqlite3_stmt *st = nullptr;
+    int v = -1;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
+bool Connection::applySchema(const SchemaDefinition &schema, int fromVersion, QString *error)
+{
+    if (fromVersion >= schema.version())
+        return true;
+    Transaction tx(*this);
+    if (!tx.isActive()) {
+        if (error)
+            *error = m_error.message;
+        return false;
+    }
+    for (const Migration &m : schema.migrations) {
+        if (m.version <= fromVersion)
+            continue;
+        char *msg = nullptr;
+        const QByteArray ddl = m.ddl.toUtf8();
+        if (sqlite3_exec(m_db, ddl.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+            if (error)
+                *error = QStringLiteral("schema step %1: %2").arg(m.version).arg(QString::fromUtf8(msg ? msg : ""));
+            sqlite3_free(msg);
+            return false;
+        }
+    }
+    schemaChanged();
+    if (schema.content && !schema.content(*this, fromVersion, schema.version())) {
+        if (error)
+            *error = QStringLiteral("starting content: ") + m_error.message + QStringLiteral(" [") + m_error.jetSql + QLatin1Char(']');
+        return false;
+    }
+    const QByteArray setVersion = QByteArray("PRAGMA user_version=") + QByteArray::number(schema.version());
+    if (sqlite3_exec(m_db, setVersion.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = sqliteMessage(m_db);
+        return false;
+    }
+    return tx.commit();
+}
+
+std::unique_ptr<Connection> Connection::open(const QString &path, const SchemaDefinition &schema,
+                                             OpenStatus *status, QString *error)
+{
+    auto setStatus = [&](OpenStatus s) { if (status) *status = s; };
+    setStatus(OpenStatus::Failed);
+    const QFileInfo fi(path);
+    if (!fi.exists()) {
+        // Build the new file under a temporary name and rename it into place:
+        // a crash or a failed step never leaves a half-created database.
+        if (!QDir().mkpath(fi.absolutePath())) {
+            if (error)
+                *error = QStringLiteral("cannot create folder ") + fi.absolutePath();
+            return nullptr;
+        }
+        const QString temp = fi.absoluteFilePath() + QStringLiteral(".creating");
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-wal"));
+        QFile::remove(temp + QStringLiteral("-shm"));
+        {
+            std::unique_ptr<Connection> c(new Connection);
+            const QByteArray p = temp.toUtf8();
+            if (sqlite3_open_v2(p.constData(), &c->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK
+                || !c->configure(error)) {
+                if (error && error->isEmpty())
+                    *error = sqliteMessage(c->m_db);
+                c.reset();
+                QFile::remove(temp);
+                return nullptr;
+            }
+            if (!c->applySchema(schema, 0, error)) {
+                c.reset();
+                QFile::remove(temp);
+                QFile::remove(temp + QStringLiteral("-wal"));
+                QFile::remove(temp + QStringLiteral("-shm"));
+                return nullptr;
+            }
+            // Fold the log into the file before it is renamed.
+            sqlite3_exec(c->m_db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+        }
+        if (!QFile::rename(temp, fi.absoluteFilePath())) {
+            QFile::remove(temp);
+            if (error)
+                *error = QStringLiteral("cannot move the new database into place");
+            return nullptr;
+        }
+        QFile::remove(temp + QStringLiteral("-wal"));
+        QFile::remove(temp + QStringLiteral("-shm"));
+        auto c = open(path, schema, status, error);
+        if (c)
+            setStatus(OpenStatus::Created);
+        return c;
+    }
+
+    if (!looksLikeSqliteFile(path)) {
+        setStatus(OpenStatus::NotADatabase);
+        if (error)
+            *error = QStringLiteral("not a database: ") + path;
+        return nullptr;
+    }
+    std::unique_ptr<Connection> c(new Connection);
+    c->m_path = fi.absoluteFilePath();
+    const QByteArray p = c->m_path.toUtf8();
+    if (sqlite3_open_v2(p.constData(), &c->m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = sqliteMessage(c->m_db);
+        return nullptr;
+    }
+    const int version = c->schemaVersion();
+    if (version < 0) {
+        setStatus(OpenStatus::NotADatabase);
+        if (error)
+            *error = sqliteMessage(c->m_db);
+        return nullptr;
+    }
+    if (version > schema.version()) {
+        setStatus(OpenStatus::TooNew);
+        if (error)
+            *error = QStringLiteral("database version %1 is newer than %2").arg(version).arg(schema.version());
+        return nullptr;
+    }
+    if (version == 0) {
+        // An SQLite file that was never ours: do not write into it.
+        sqlite3_stmt *st = nullptr;
+        int tables = 0;
+        if (sqlite3_prepare_v2(c->m_db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            tables = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        if (tables > 0) {
+            setStatus(OpenStatus::NotADatabase);
+            if (error)
+                *error = QStringLiteral("not a studio database: ") + path;
+            return nullptr;
+        }
+    }
+    if (!c->configure(error))
+        return nullptr;
+    if (!c->applySchema(schema, version, error))
+        return nullptr;
+    setStatus(OpenStatus::Opened);
+    return c;
+}
+
+std::unique_ptr<Connection> Connection::openInMemory(const SchemaDefinition &schema, QString *error)
+{
+    std::unique_ptr<Connection> c(new Connection);
+    if (sqlite3_open_v2(":memory:", &c->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return nullptr;
+    if (!c->configure(error) || !c->applySchema(schema, 0, error))
+        return nullptr;
+    return c;
+}
+
+void Connection::setError(int code, const QString &message, const QString &jet, const QString &native)
+{
+    m_error.code = code;
+    m_error.message = message;
+    m_error.jetSql = jet;
+    m_error.nativeSql = native;
+}
+
+void Connection::schemaChanged()
+{
+    m_statements->clear();
+    m_translations.clear();
+    m_types->clear();
+}
+
+Translation Connection::translate(const QString &jetSql)
+{
+    auto it = m_translations.constFind(jetSql);
+    if (it != m_translations.constEnd())
+        return *it;
+    Translation t = m_translator->translate(jetSql);
+    if (t.ok() && !t.isDdl) {
+        if (m_translations.size() > 4096)
+            m_translations.clear();
+        m_translations.insert(jetSql, t);
+    }
+    return t;
+}
+
+ColumnKind Connection::columnKind(const QString &table, const QString &column) const
+{
+    return m_types->kindOf(table, column);
+}
+
+bool Connection::hasTable(const QString &table) const
+{
+    return m_types->hasTable(table);
+}
+
+sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl)
+{
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("database is not open"), jetSql, QString());
+        return nullptr;
+    }
+    const Translation t = translate(jetSql);
+    *isDdl = t.isDdl;
+    if (!t.ok()) {
+        setError(SQLITE_ERROR, t.error, jetSql, QString());
+        return nullptr;
+    }
+    if (!t.isDdl) {
+        if (sqlite3_stmt *st = m_statements->take(t.sql)) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            return st;
+        }
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray native = t.sql.toUtf8();
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, native.constData(), int(native.size()),
+                                      t.isDdl ? 0 : SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    if (rc != SQLITE_OK || !st) {
+        setError(rc == SQLITE_OK ? SQLITE_ERROR : rc, rc == SQLITE_OK ? QStringLiteral("empty statement") : sqliteMessage(m_db), jetSql, t.sql);
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    // One statement per call: trailing text other than blanks and ';' is refused,
+    // so a value can never smuggle a second statement in.
+    if (tail) {
+        QByteArray rest(tail);
+        rest = rest.trimmed();
+        while (rest.startsWith(';'))
+            rest = rest.mid(1).trimmed();
+        if (!rest.isEmpty()) {
+            setError(SQLITE_ERROR, QStringLiteral("more than one statement"), jetSql, t.sql);
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+    }
+    if (!t.isDdl)
+        m_statements->put(t.sql, st);
+    return st;
+}
+
+bool Connection::step(sqlite3_stmt *st, const RowFn *fn, ResultSet *out, QStringList *columns)
+{
+    const int n = sqlite3_column_count(st);
+    QStringList names;
+    QVector<ColumnKind> kinds(n, ColumnKind::Unknown);
+    for (int i = 0; i < n; ++i) {
+        names << QString::fromUtf8(sqlite3_column_name(st, i));
+        if (const char *decl = sqlite3_column_decltype(st, i))
+            kinds[i] = columnKindFromDeclaredType(QString::fromUtf8(decl));
+    }
+    if (columns)
+        *columns = names;
+    if (out)
+        *out = ResultSet(names);
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            setError(rc, sqliteMessage(m_db), QString(), QString::fromUtf8(sqlite3_sql(st)));
+            sqlite3_reset(st);
+            return false;
+        }
+        ResultSet::Row row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = columnValue(st, i, kinds[i]);
+        if (out)
+            out->appendRow(std::move(row));
+        else if (fn && !(*fn)(row))
+            break;
+    }
+    sqlite3_reset(st);
+    return true;
+}
+
+bool Connection::select(const QString &jetSql, ResultSet &out)
+{
+    m_error.clear();
+    bool ddl = false;
+    sqlite3_stmt *st = prepare(jetSql, &ddl);
+    if (!st)
+        return false;
+    const bool ok = step(st, nullptr, &out, nullptr);
+    if (!ok)
+        m_error.jetSql = jetSql;
+    if (ddl) {
+        sqlite3_finalize(st);
+        schemaChanged();
+    }
+    return ok;
+}
+
+bool Connection::forEachRow(const QString &jetSql, const RowFn &fn, QStringList *columns)
+{
+    m_error.clear();
+    bool ddl = false;
+    sqlite3_stmt *st = prepare(jetSql, &ddl);
+    if (!st)
+        return false;
+    const bool ok = step(st, &fn, nullptr, columns);
+    if (!ok)
+        m_error.jetSql = jetSql;
+    if (ddl) {
+        sqlite3_finalize(st);
+        schemaChanged();
+    }
+    return ok;
+}
+
+bool Connection::execute(const QString &jetSql, int *rowsChanged)
+{
+    m_error.clear();
+    bool ddl = false;
+    sqlite3_stmt *st = prepare(jetSql, &ddl);
+    if (!st)
+        return false;
+    bool ok = true;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        setError(rc, sqliteMessage(m_db), jetSql, QString::fromUtf8(sqlite3_sql(st)));
+        ok = false;
+    }
+    sqlite3_reset(st);
+    if (rowsChanged)
+        *rowsChanged = sqlite3_changes(m_db);
+    if (ddl) {
+        sqlite3_finalize(st);
+        schemaChanged();
+    }
+    return ok;
+}
+
+bool Connection::executeNative(const QString &sqliteSql)
+{
+    m_error.clear();
+    char *msg = nullptr;
+    const QByteArray s = sqliteSql.toUtf8();
+    const int rc = sqlite3_exec(m_db, s.constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        setError(rc, QString::fromUtf8(msg ? msg : ""), sqliteSql, sqliteSql);
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+bool Connection::begin()
+{
+    const QByteArray sql = "SAVEPOINT tx" + QByteArray::number(m_depth + 1);
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        setError(sqlite3_errcode(m_db), sqliteMessage(m_db), QString(), QString::fromUtf8(sql));
+        return false;
+    }
+    ++m_depth;
+    return true;
+}
+
+bool Connection::commit()
+{
+    if (m_depth <= 0)
+        return false;
+    const QByteArray sql = "RELEASE tx" + QByteArray::number(m_depth);
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        setError(sqlite3_errcode(m_db), sqliteMessage(m_db), QString(), QString::fromUtf8(sql));
+        rollback();
+        return false;
+    }
+    --m_depth;
+    return true;
+}
+
+void Connection::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    const QByteArray n = QByteArray::number(m_depth);
+    const QByteArray sql = "ROLLBACK TO tx" + n + "; RELEASE tx" + n;
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    --m_depth;
+    // A rolled-back DDL step leaves cached kinds and statements stale.
+    schemaChanged();
+}
+
+bool Connection::backupTo(const QString &targetFile)
+{
+    const QFileInfo fi(targetFile);
+    QDir().mkpath(fi.absolutePath());
+    const QString temp = fi.absoluteFilePath() + QStringLiteral(".partial");
+    QFile::remove(temp);
+    sqlite3 *dest = nullptr;
+    const QByteArray p = temp.toUtf8();
+    bool ok = sqlite3_open_v2(p.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup *b = sqlite3_backup_init(dest, "main", m_db, "main");
+        ok = b != nullptr;
+        if (b) {
+            ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            ok = (sqlite3_backup_finish(b) == SQLITE_OK) && ok;
+        }
+        if (ok)
+            ok = sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close_v2(dest);
+    if (!ok) {
+        QFile::remove(temp);
+        return false;
+    }
+    QFile::remove(fi.absoluteFilePath());
+    if (!QFile::rename(temp, fi.absoluteFilePath())) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tyke

@@ -1,0 +1,173 @@
+#include "engine/Database.h"
+
+#include "engine/SqlText.h"
+#include <QUuid>
+
+namespace tyke {
+
+Database::Database(std::unique_ptr<Connection> connection, QString shortName, MessageHandler onMessage)
+    : m_conn(std::move(connection)), m_name(std::move(shortName)), m_onMessage(std::move(onMessage))
+{
+}
+
+bool Database::OpenQuery(const QString &sql)
+{
+    if (!m_conn->select(sql, m_shared)) {
+        m_shared = ResultSet();
+        show(messages::kReadFailed);
+        return false;
+    }
+    return true;
+}
+
+bool Database::OpenQuery(const QString &sql, ResultSet &out)
+{
+    if (!m_conn->select(sql, out)) {
+        out = ResultSet();
+        show(messages::kReadFailed);
+        return false;
+    }
+    return true;
+}
+
+bool Database::ExecuteSql(const QString &sql)
+{
+    const QStringList pieces = sql::splitBatch(sql);
+    if (pieces.isEmpty())
+        return true;
+    if (pieces.size() == 1 && !sql.contains(QStringLiteral(" GO "))) {
+        if (!m_conn->execute(pieces.front())) {
+            show(messages::kWriteFailed);
+            return false;
+        }
+        return true;
+    }
+    Transaction tx(*m_conn);
+    if (!tx.isActive()) {
+        show(messages::kWriteFailed);
+        return false;
+    }
+    for (const QString &piece : pieces) {
+        if (!m_conn->execute(piece)) {
+            // Undo before the message, keeping the engine's error for diagnostics.
+            const EngineError failed = m_conn->lastError();
+            tx.rollback();
+            restoreError(failed);
+            show(messages::kWriteFailed);
+            return false;
+        }
+    }
+    if (!tx.commit()) {
+        show(messages::kWriteFailed);
+        return false;
+    }
+    return true;
+}
+
+int Database::NextID(const QString &table)
+{
+    const QString t = table.trimmed();
+    if (!m_conn->hasTable(t))
+        return 0;
+    ResultSet rs;
+    if (!m_conn->select(QStringLiteral("SELECT MAX(ID) AS MaxID FROM ") + t, rs)) {
+        show(messages::kIdFailed);
+        return 0;
+    }
+    if (rs.isEmpty())
+        return 0;
+    return int(rs.integer(0, QStringLiteral("MaxID")) + 1);
+}
+
+QString Database::NewGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+QString Database::CodeFormula(const QString &table, qint64 recordNumber)
+{
+    ResultSet rs;
+    if (!m_conn->select(QStringLiteral("SELECT Init FROM S_CodeFormula WHERE TableName = ") + sql::quote(table), rs)
+        || rs.isEmpty())
+        return QString();
+    return ApplyCodeFormula(rs.text(0, QStringLiteral("Init")), ServerTime(), recordNumber);
+}
+
+QString Database::ApplyCodeFormula(const QString &init, const QDateTime &now, qint64 recordNumber)
+{
+    QString out;
+    for (const QString &item : init.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (parts.size() != 3)
+            continue;
+        bool okKind = false, okLen = false;
+        const int kind = parts[0].trimmed().toInt(&okKind);
+        const int length = parts[2].trimmed().toInt(&okLen);
+        if (!okKind || !okLen || length < 0)
+            continue;
+        const QString arg = parts[1];
+        switch (kind) {
+        case 0:
+            out += arg.right(length);
+            break;
+        case 1:
+            out += formatJetDateTime(now, arg).right(length);
+            break;
+        case 2: {
+            const QString n = QString::number(recordNumber);
+            out += n.size() < length ? n.rightJustified(length, QLatin1Char('0')) : n;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+QString formatJetDateTime(const QDateTime &t, const QString &pattern)
+{
+    // Delphi/Jet letters: y, m (minutes right after h), d, h, n, s; others literal.
+    QString out;
+    const QString p = pattern;
+    bool lastWasHour = false;
+    for (int i = 0; i < p.size();) {
+        const QChar c = p[i].toLower();
+        int run = 1;
+        while (i + run < p.size() && p[i + run].toLower() == c)
+            ++run;
+        const QDate d = t.date();
+        const QTime tm = t.time();
+        auto pad = [](int v, int w) { return QString::number(v).rightJustified(w, QLatin1Char('0')); };
+        if (c == QLatin1Char('y')) {
+            out += run <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
+            lastWasHour = false;
+        } else if (c == QLatin1Char('m')) {
+            if (lastWasHour && run <= 2)
+                out += run == 1 ? QString::number(tm.minute()) : pad(tm.minute(), 2);
+            else
+                out += run == 1 ? QString::number(d.month()) : pad(d.month(), 2);
+            lastWasHour = false;
+        } else if (c == QLatin1Char('d')) {
+            out += run == 1 ? QString::number(d.day()) : pad(d.day(), 2);
+            lastWasHour = false;
+        } else if (c == QLatin1Char('h')) {
+            out += run == 1 ? QString::number(tm.hour()) : pad(tm.hour(), 2);
+            lastWasHour = true;
+        } else if (c == QLatin1Char('n')) {
+            out += run == 1 ? QString::number(tm.minute()) : pad(tm.minute(), 2);
+            lastWasHour = false;
+        } else if (c == QLatin1Char('s')) {
+            out += run == 1 ? QString::number(tm.second()) : pad(tm.second(), 2);
+            lastWasHour = false;
+        } else {
+            out += p.mid(i, run);
+            if (!p[i].isSpace() && p[i] != QLatin1Char(':'))
+                lastWasHour = false;
+        }
+        i += run;
+    }
+    return out;
+}
+
+} // namespace tyke

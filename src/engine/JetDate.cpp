@@ -1,0 +1,102 @@
+#include "engine/JetDate.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace tyke::jetdate {
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+
+std::optional<QTime> parseTime(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d+)?)?\s*(AM|PM|am|pm)?$)"));
+    const auto m = re.match(s.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    int h = m.captured(1).toInt();
+    const int mi = m.captured(2).toInt();
+    const int se = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    const QString ap = m.captured(4).toUpper();
+    if (!ap.isEmpty()) {
+        if (h < 1 || h > 12)
+            return std::nullopt;
+        if (ap == QLatin1String("PM") && h != 12)
+            h += 12;
+        if (ap == QLatin1String("AM") && h == 12)
+            h = 0;
+    }
+    QTime t(h, mi, se);
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
+}
+} // namespace
+
+QString canonical(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::optional<QDateTime> parse(const QString &text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T]+(.+))?$)"));
+    static const QRegularExpression us(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(.+))?$)"));
+    QDate d;
+    QString rest;
+    if (auto m = iso.match(s); m.hasMatch()) {
+        d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        rest = m.captured(4);
+    } else if (auto u = us.match(s); u.hasMatch()) {
+        d = QDate(u.captured(3).toInt(), u.captured(1).toInt(), u.captured(2).toInt());
+        rest = u.captured(4);
+    } else if (auto t = parseTime(s)) {
+        return QDateTime(kEpoch, *t);
+    } else {
+        return std::nullopt;
+    }
+    if (!d.isValid())
+        return std::nullopt;
+    QTime time(0, 0, 0);
+    if (!rest.trimmed().isEmpty()) {
+        auto t = parseTime(rest);
+        if (!t)
+            return std::nullopt;
+        time = *t;
+    }
+    return QDateTime(d, time);
+}
+
+std::optional<QString> canonicalize(const QString &text)
+{
+    auto t = parse(text);
+    if (!t)
+        return std::nullopt;
+    return canonical(*t);
+}
+
+double toSerial(const QDateTime &t)
+{
+    const double days = double(kEpoch.daysTo(t.date()));
+    const double frac = double(t.time().msecsSinceStartOfDay() / 1000) / 86400.0;
+    // Jet's negative serials keep the time as a positive fraction.
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QDateTime fromSerial(double serial)
+{
+    const double whole = std::trunc(serial);
+    double frac = std::fabs(serial - whole);
+    qint64 secs = qint64(std::llround(frac * 86400.0));
+    qint64 day = qint64(whole);
+    if (secs >= 86400) {
+        secs -= 86400;
+        day += serial >= 0 ? 1 : -1;
+    }
+    return QDateTime(kEpoch.addDays(day), QTime(0, 0).addSecs(int(secs)));
+}
+
+} // namespace tyke::jetdate

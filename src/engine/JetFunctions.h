@@ -1,0 +1,10 @@
+// Jet's functions as SQLite functions (IIF stays SQLite's own, which short-circuits).
+#pragma once
+
+struct sqlite3;
+
+namespace tyke {
+class Clock;
+// Registers every function the translator emits; NOW() and DATE() read the clock.
+bool registerJetFunctions(sqlite3 *db, Clock *clock);
+} // namespace tyke

@@ -1,0 +1,35 @@
+// Turns Jet (Access) SQL text into SQLite SQL text with Jet's meaning.
+// Knows nothing of SQLite's API: a second engine gets a translator of its own.
+#pragma once
+#include "engine/ColumnKind.h"
+#include <QString>
+#include <functional>
+
+namespace tyke {
+
+// Column kinds of the open database, by table and column (case-insensitive);
+// the translator types expressions from them.
+class TypeCatalog {
+public:
+    virtual ~TypeCatalog() = default;
+    virtual ColumnKind kindOf(const QString &table, const QString &column) const = 0;
+    virtual bool hasTable(const QString &table) const = 0;
+};
+
+struct Translation {
+    QString sql;           // SQLite text, empty when the statement could not be read
+    QString error;         // why not, for diagnostics
+    bool isDdl = false;    // the statement changes the schema (caches must be dropped)
+    bool ok() const { return error.isEmpty(); }
+};
+
+class JetTranslator {
+public:
+    explicit JetTranslator(const TypeCatalog &types) : m_types(types) {}
+    Translation translate(const QString &jetSql) const;
+
+private:
+    const TypeCatalog &m_types;
+};
+
+} // namespace tyke
