@@ -1,23 +1,19 @@
 #include "resources/StringTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTextStream>
-
-// Resources of a static library are registered by name from the global namespace.
-static void initResources() { Q_INIT_RESOURCE(resources); }
 
 namespace tyke {
 
 namespace {
 // QSettings would read the file as Latin-1 escapes; a small reader keeps UTF-8 as it is.
-QHash<QString, QString> load()
+void loadFile(const QString &path, QHash<QString, QString> &out)
 {
-    initResources();
-    QHash<QString, QString> out;
-    QFile f(QStringLiteral(":/tykeshot/strings.ini"));
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return out;
+        return;
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
     QString section = QStringLiteral("Text");
@@ -37,6 +33,14 @@ QHash<QString, QString> load()
         value.replace(QLatin1String("\\n"), QLatin1String("\n")).replace(QLatin1String("\\r"), QLatin1String("\r"));
         out.insert(section + QLatin1Char('/') + line.left(eq).trimmed(), value);
     }
+}
+
+QHash<QString, QString> load()
+{
+    QHash<QString, QString> out;
+    const QDir dir(QStringLiteral(":/tykeshot/strings"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name))
+        loadFile(dir.filePath(name), out);
     return out;
 }
 } // namespace
