@@ -5,6 +5,7 @@
 #include "framework/catalogue/DetailTab.h"
 #include "rights/ChoiceItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -96,6 +97,7 @@ private:
     QList<int> m_operations;     // ascending
     QList<qint64> m_tableIds;    // parallel to m_tableWorks
     QList<qint64> m_tableWorks;
+    QHash<qint64, qint64> m_tableWorkById; // table id -> its right bits
     QList<qint64> m_relationIds;
     QString m_scope;
     QString m_scopePersonnel;
