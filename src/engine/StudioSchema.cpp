@@ -71,6 +71,8 @@ const TableSpec kMainTables[] = {
      "GUID:T Closed:F Code:T PYCode:T List:I Remark:M CreateDate:DT OperatorID:I Operator:T "
      "Name:T Sex:T Birthday:DT Age:I Tel:T Mobel:T CardNo:T Royalty:D DepartmentID:I Department:T LoginName:T "
      "Password:T WorkID:I QueryID:I ViewID:I"},
+    {"U_Family",
+     "GUID:T Closed:F MasterID:I List:I Name:T Appellation:T Sex:T Birthday:DT Mobile:T Remark:M CreateDate:DT"},
     {"U_Company",
      "GUID:T Closed:F Remark:M Name:T Country:T Province:T City:T Address:T ZIP:T Tel:T Fax:T Email:T Web:T "
      "Bank:T Accounts:T Personnel:T Logo:B"},
@@ -81,7 +83,7 @@ const TableSpec kMainTables[] = {
     {"S_TableRelationInfo",
      "Master:T Detail:T List:I Tab:F DetailText:T Relation:M RelationMaster:T RelationDetail:T FromScript:M "
      "MasterField:T DetailField:T"},
-    {"S_TreeView", "ParentID:I Name:T QuerySql:M Module:T List:I PersonnelID:I"},
+    {"S_TreeView", "ParentID:I Name:T QuerySql:M Module:T List:I PersonnelID:I TableName:T"},
     {"S_CustomizeData", "Name:T ByUser:T List:I System:F"},
     {"S_OptionInfo", "PersonnelID:I Relation:T SetValue:M"},
     {"S_Analysis",
@@ -186,6 +188,7 @@ CREATE INDEX IX_ProductD_MasterID ON U_ProductD(MasterID);
 CREATE INDEX IX_ProductType_ParentID ON U_ProductType(ParentID);
 CREATE INDEX IX_Exchange_NameID ON U_Exchange(NameID);
 CREATE INDEX IX_ExchangeD_MasterID ON U_ExchangeD(MasterID);
+CREATE INDEX IX_Family_MasterID ON U_Family(MasterID);
 CREATE INDEX IX_Department_ParentID ON U_Department(ParentID);
 CREATE INDEX IX_Personnel_LoginName ON U_Personnel(LoginName);
 CREATE INDEX IX_Personnel_DepartmentID ON U_Personnel(DepartmentID);
