@@ -22,13 +22,21 @@ public:
         const Table *t = load(table);
         if (!t)
             return ColumnKind::Unknown;
-        return t->value(column.toLower(), ColumnKind::Unknown);
+        return t->kinds.value(column.toLower(), ColumnKind::Unknown);
     }
     bool hasTable(const QString &table) const override { return load(table) != nullptr; }
+    std::vector<QString> columnsOf(const QString &table) const override
+    {
+        const Table *t = load(table);
+        return t ? t->order : std::vector<QString>();
+    }
     void clear() { m_tables.clear(); }
 
 private:
-    using Table = QHash<QString, ColumnKind>;
+    struct Table {
+        QHash<QString, ColumnKind> kinds;
+        std::vector<QString> order;
+    };
     const Table *load(const QString &table) const
     {
         const QString key = table.toLower();
@@ -44,9 +52,10 @@ private:
             while (sqlite3_step(st) == SQLITE_ROW) {
                 if (!t)
                     t.emplace();
-                const QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower();
+                const QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
                 const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
-                t->insert(col, columnKindFromDeclaredType(type));
+                t->kinds.insert(col.toLower(), columnKindFromDeclaredType(type));
+                t->order.push_back(col);
             }
         }
         sqlite3_finalize(st);
@@ -381,7 +390,7 @@ bool Connection::hasTable(const QString &table) const
     return m_types->hasTable(table);
 }
 
-sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl)
+sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl, std::vector<ColumnKind> *kinds)
 {
     if (!m_db) {
         setError(SQLITE_MISUSE, QStringLiteral("database is not open"), jetSql, QString());
@@ -389,6 +398,8 @@ sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl)
     }
     const Translation t = translate(jetSql);
     *isDdl = t.isDdl;
+    if (kinds)
+        *kinds = t.columnKinds;
     if (!t.ok()) {
         setError(SQLITE_ERROR, t.error, jetSql, QString());
         return nullptr;
@@ -428,7 +439,8 @@ sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl)
     return st;
 }
 
-bool Connection::step(sqlite3_stmt *st, const RowFn *fn, ResultSet *out, QStringList *columns)
+bool Connection::step(sqlite3_stmt *st, const RowFn *fn, ResultSet *out, QStringList *columns,
+                      const std::vector<ColumnKind> &typed)
 {
     const int n = sqlite3_column_count(st);
     QStringList names;
@@ -437,6 +449,8 @@ bool Connection::step(sqlite3_stmt *st, const RowFn *fn, ResultSet *out, QString
         names << QString::fromUtf8(sqlite3_column_name(st, i));
         if (const char *decl = sqlite3_column_decltype(st, i))
             kinds[i] = columnKindFromDeclaredType(QString::fromUtf8(decl));
+        else if (size_t(i) < typed.size() && typed[size_t(i)] == ColumnKind::Date)
+            kinds[i] = ColumnKind::Date;   // a computed date (NOW(), DATEADD, …)
     }
     if (columns)
         *columns = names;
@@ -467,10 +481,11 @@ bool Connection::select(const QString &jetSql, ResultSet &out)
 {
     m_error.clear();
     bool ddl = false;
-    sqlite3_stmt *st = prepare(jetSql, &ddl);
+    std::vector<ColumnKind> kinds;
+    sqlite3_stmt *st = prepare(jetSql, &ddl, &kinds);
     if (!st)
         return false;
-    const bool ok = step(st, nullptr, &out, nullptr);
+    const bool ok = step(st, nullptr, &out, nullptr, kinds);
     if (!ok)
         m_error.jetSql = jetSql;
     if (ddl) {
@@ -484,10 +499,11 @@ bool Connection::forEachRow(const QString &jetSql, const RowFn &fn, QStringList 
 {
     m_error.clear();
     bool ddl = false;
-    sqlite3_stmt *st = prepare(jetSql, &ddl);
+    std::vector<ColumnKind> kinds;
+    sqlite3_stmt *st = prepare(jetSql, &ddl, &kinds);
     if (!st)
         return false;
-    const bool ok = step(st, &fn, nullptr, columns);
+    const bool ok = step(st, &fn, nullptr, columns, kinds);
     if (!ok)
         m_error.jetSql = jetSql;
     if (ddl) {

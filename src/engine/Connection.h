@@ -82,8 +82,9 @@ private:
     Connection();
     bool applySchema(const SchemaDefinition &schema, int fromVersion, QString *error);
     bool configure(QString *error);
-    sqlite3_stmt *prepare(const QString &jetSql, bool *isDdl);
-    bool step(sqlite3_stmt *stmt, const RowFn *fn, ResultSet *out, QStringList *columns);
+    sqlite3_stmt *prepare(const QString &jetSql, bool *isDdl, std::vector<ColumnKind> *kinds = nullptr);
+    bool step(sqlite3_stmt *stmt, const RowFn *fn, ResultSet *out, QStringList *columns,
+              const std::vector<ColumnKind> &kinds);
     void setError(int code, const QString &message, const QString &jet, const QString &native);
 
     sqlite3 *m_db = nullptr;

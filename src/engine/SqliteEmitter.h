@@ -1,0 +1,89 @@
+// Writes a parsed Jet statement as SQLite text with Jet's meaning: types every
+// expression from the schema's column kinds and picks operators, collations and
+// the jet_* functions (JetFunctions.cpp) from those types.
+#pragma once
+#include "engine/ColumnKind.h"
+#include "engine/JetAst.h"
+
+#include <QString>
+#include <vector>
+
+namespace tyke {
+
+class TypeCatalog;
+
+namespace jet {
+
+// Static type of an emitted expression. Cond is a truth value (a comparison),
+// which becomes Jet's -1/0 when used as a value.
+enum class Ty { Unknown, Null, Text, Int, Real, Money, Date, Cond };
+
+struct Val {
+    QString sql;
+    Ty ty = Ty::Unknown;
+    bool atomic = false;      // needs no parentheses as an operand
+    bool textColumn = false;  // a plain column of a text kind (carries NOCASE)
+    bool column = false;      // a plain column reference
+    const Expr *literal = nullptr;  // String/Number literal, for folding
+};
+
+class SqliteEmitter {
+public:
+    explicit SqliteEmitter(const TypeCatalog &types) : m_types(types) {}
+    // False with a reason when the statement uses something that cannot be given its Jet meaning.
+    bool write(const Statement &st, QString *sql, std::vector<ColumnKind> *resultKinds, QString *error);
+
+private:
+    struct Source {
+        QString alias;   // name the statement uses for it (alias or table name)
+        QString table;   // base table, empty for a derived table
+        std::vector<std::pair<QString, Ty>> columns;  // derived table columns
+        std::vector<QString> innerTables;             // derived table's own tables (for *)
+    };
+    struct Scope {
+        std::vector<Source> sources;
+        std::vector<std::pair<QString, Ty>> aliases;  // select-list aliases (ORDER BY)
+        const Scope *outer = nullptr;
+    };
+    struct QueryOut {
+        QString sql;
+        std::vector<std::pair<QString, Ty>> columns;  // result names and types
+        std::vector<QString> tables;
+        bool simple = false;  // one SELECT without ORDER BY/LIMIT
+    };
+
+    bool fail(const QString &why);
+    bool query(const Query &q, const Scope *outer, QueryOut &out);
+    bool core(const SelectCore &c, const std::vector<OrderItem> *order, const Scope *outer, QueryOut &out);
+    bool collectSources(const TableRef &r, Scope &scope, std::vector<QString> &tables);
+    bool tableRef(const TableRef &r, const Scope &scope, QString &out);
+    bool insert(const Statement &st, QString &out);
+    bool update(const Statement &st, QString &out);
+    bool ddl(const Statement &st, QString &out);
+    bool columnType(const ColumnDef &d, QString &out);
+
+    // Expressions
+    bool expr(const Expr &e, const Scope &s, Val &out);
+    bool value(const Expr &e, const Scope &s, Val &out);      // Cond turned into -1/0
+    bool column(const Expr &e, const Scope &s, Val &out);
+    bool binaryOp(const Expr &e, const Scope &s, Val &out);
+    bool comparison(const QString &op, Val a, Val b, Val &out);
+    bool call(const Expr &e, const Scope &s, Val &out);
+    bool like(const Expr &e, const Scope &s, Val &out);
+    // Makes b comparable with a date-typed a (literal canonicalised, others converted).
+    bool dateOperand(Val &b);
+    bool toColumnKind(Val v, ColumnKind kind, QString &out);
+    Ty kindType(ColumnKind k) const;
+    Ty lookup(const Scope &s, const QString &qualifier, const QString &name, bool *found) const;
+
+    static QString ident(const QString &name);
+    static QString paren(const Val &v);
+    static QString asText(const Val &v);   // text form of a value, numbers the Jet way
+    static bool isNumeric(Ty t) { return t == Ty::Int || t == Ty::Real || t == Ty::Money || t == Ty::Cond; }
+
+    const TypeCatalog &m_types;
+    QString m_error;
+};
+
+} // namespace jet
+} // namespace tyke
