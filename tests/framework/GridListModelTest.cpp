@@ -1,0 +1,193 @@
+#include "engine/SqlText.h"
+#include "framework/GridListModel.h"
+#include "framework/GridStatements.h"
+#include "resources/StartingContent.h"
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tyke;
+
+namespace {
+
+// n members: ID 1..n, names that sort differently from the IDs.
+void addMembers(Connection &c, int n)
+{
+    ASSERT_TRUE(c.executeNative(QStringLiteral(
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
+        "INSERT INTO U_Member (ID, Name, Mobile, Closed, Account) "
+        "SELECT i, 'M' || printf('%05d', (i * 7919) % %1), '13' || printf('%09d', i), 0, i * 0.5 FROM s").arg(n)))
+        << c.lastError().message.toStdString();
+}
+
+GridQuery memberQuery()
+{
+    return GridStatements::masterQuery(QStringLiteral("U_Member"), QString(), QString(),
+                                       [](const QString &, const QString &) { return QString(); });
+}
+
+GridColumn column(const QString &field)
+{
+    GridColumn c;
+    c.field = field;
+    c.caption = field;
+    return c;
+}
+
+QList<qint64> keysOf(GridListModel &m)
+{
+    QList<qint64> k;
+    for (int i = 0; i < m.rowCount(); ++i)
+        k << m.keyAt(i);
+    return k;
+}
+
+QList<qint64> idsFrom(test::TestDatabase &t, const QString &sql)
+{
+    QList<qint64> ids;
+    const ResultSet rs = t.select(sql);
+    for (int i = 0; i < rs.rowCount(); ++i)
+        ids << rs.integer(i, QStringLiteral("ID"));
+    return ids;
+}
+
+void processUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+TEST(GridListModel, FirstScreenComesBeforeTheCount)
+{
+    test::TestDatabase t;
+    addMembers(t.conn(), 1000);
+    GridListModel m(t.conn());
+    m.setQuery(memberQuery());
+    ASSERT_TRUE(m.reload()) << m.lastError().toStdString();
+    // Only the first page is known; nothing has counted the table yet.
+    EXPECT_EQ(m.rowCount(), GridListModel::kPageSize);
+    EXPECT_FALSE(m.isComplete());
+    EXPECT_EQ(m.value(0, QStringLiteral("ID")).toLongLong(), 1);
+    processUntil([&] { return m.isComplete(); });
+    EXPECT_EQ(m.rowCount(), 1000);
+    EXPECT_EQ(m.keyAt(999), 1000);
+}
+
+TEST(GridListModel, DataNeverReadsButAsksForThePage)
+{
+    test::TestDatabase t;
+    addMembers(t.conn(), 1000);
+    GridListModel m(t.conn());
+    m.setQuery(memberQuery());
+    ASSERT_TRUE(m.reload());
+    m.waitUntilComplete();
+    const QModelIndex late = m.index(950, 0);
+    EXPECT_FALSE(m.isLoaded(950));
+    EXPECT_FALSE(m.data(late).isValid()); // not there yet: the page is only requested
+    EXPECT_FALSE(m.isLoaded(950));
+    int changed = 0;
+    QObject::connect(&m, &QAbstractItemModel::dataChanged, [&] { ++changed; });
+    processUntil([&] { return m.isLoaded(950); });
+    ASSERT_TRUE(m.isLoaded(950));
+    EXPECT_GE(changed, 1);
+    EXPECT_EQ(m.value(950, QStringLiteral("ID")).toLongLong(), 951);
+    EXPECT_EQ(m.value(950, QStringLiteral("Mobile")).toString(), QStringLiteral("13000000951"));
+}
+
+TEST(GridListModel, SortAndFilterRunInSql)
+{
+    test::TestDatabase t;
+    addMembers(t.conn(), 500);
+    GridListModel m(t.conn());
+    m.setQuery(memberQuery());
+    ASSERT_TRUE(m.reload());
+    GridColumns cols;
+    for (const char *f : {"ID", "Name", "Mobile"})
+        cols.push_back(column(QString::fromLatin1(f)));
+    m.setColumns(cols);
+
+    m.sort(1, Qt::DescendingOrder);
+    m.waitUntilComplete();
+    EXPECT_EQ(keysOf(m), idsFrom(t, QStringLiteral("SELECT ID FROM U_Member ORDER BY Name DESC, ID DESC")));
+    m.waitForRows(0, 499);
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), t.scalar(QStringLiteral("SELECT MAX(Name) FROM U_Member")).toString());
+
+    m.setColumnFilter(2, QStringLiteral("00004"));
+    m.waitUntilComplete();
+    EXPECT_EQ(keysOf(m), idsFrom(t, QStringLiteral(
+        "SELECT ID FROM U_Member WHERE Mobile LIKE '%00004%' ORDER BY Name DESC, ID DESC")));
+    EXPECT_EQ(m.rowCount(), 111); // 4, 40..49, 400..499
+
+    // A quote in the filter text is a character to look for, not SQL.
+    m.setColumnFilter(2, QStringLiteral("0' OR '1'='1"));
+    m.waitUntilComplete();
+    EXPECT_EQ(m.rowCount(), 0) << m.lastError().toStdString();
+    EXPECT_TRUE(m.lastError().isEmpty());
+}
+
+TEST(GridListModel, FailingStatementLeavesTheListEmpty)
+{
+    test::TestDatabase t;
+    GridListModel m(t.conn());
+    GridQuery q = memberQuery();
+    q.source = QStringLiteral("U_NoSuchTable WHERE (1 = 1) ");
+    m.setQuery(q);
+    int failed = 0;
+    QObject::connect(&m, &GridListModel::loadFailed, [&] { ++failed; });
+    EXPECT_FALSE(m.reload());
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(failed, 1);
+    EXPECT_FALSE(m.lastError().isEmpty());
+}
+
+TEST(GridListModel, StatementWithoutKeyStreamsAllRows)
+{
+    test::TestDatabase t;
+    addMembers(t.conn(), 450);
+    GridListModel m(t.conn());
+    m.setQuery(GridQuery::fromStatement(QStringLiteral("SELECT Name, Account FROM U_Member WHERE Account > 100")));
+    ASSERT_TRUE(m.reload()) << m.lastError().toStdString();
+    processUntil([&] { return m.isComplete(); });
+    EXPECT_EQ(m.rowCount(), 250); // Account = ID / 2 > 100 for IDs 201..450
+    EXPECT_EQ(m.resultColumns(), (QStringList{QStringLiteral("Name"), QStringLiteral("Account")}));
+    for (int r : {0, 120, 249})
+        EXPECT_TRUE(m.isLoaded(r)) << r;
+}
+
+TEST(GridListModel, WorkerThreadReadsTheSameFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    auto conn = Connection::open(dir.filePath(QStringLiteral("studio.db")), mainDatabaseDefinition(), nullptr, &error);
+    ASSERT_TRUE(conn) << error.toStdString();
+    addMembers(*conn, 2500);
+    GridListModel m(*conn);
+    m.setBackgroundReader(GridListModel::sameFileReader(*conn, mainDatabaseDefinition()));
+    ASSERT_TRUE(m.hasBackgroundReader());
+    m.setQuery(memberQuery());
+    // A reload that replaces another in flight: the first one's keys must not land.
+    ASSERT_TRUE(m.reload());
+    GridColumns cols{column(QStringLiteral("ID")), column(QStringLiteral("Name"))};
+    m.setColumns(cols);
+    m.sort(1, Qt::AscendingOrder);
+    processUntil([&] { return m.isComplete(); });
+    ASSERT_EQ(m.rowCount(), 2500);
+    QList<qint64> expected;
+    ResultSet rs;
+    ASSERT_TRUE(conn->select(QStringLiteral("SELECT ID FROM U_Member ORDER BY Name, ID"), rs));
+    for (int i = 0; i < rs.rowCount(); ++i)
+        expected << rs.integer(i, QStringLiteral("ID"));
+    EXPECT_EQ(keysOf(m), expected);
+    m.data(m.index(2400, 1));
+    processUntil([&] { return m.isLoaded(2400); });
+    ASSERT_TRUE(m.isLoaded(2400));
+    EXPECT_EQ(m.keyAt(2400), m.value(2400, QStringLiteral("ID")).toLongLong());
+}
