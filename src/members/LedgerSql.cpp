@@ -1,0 +1,89 @@
+#include "members/LedgerSql.h"
+
+#include "engine/Database.h"
+#include "members/LedgerText.h"
+
+namespace tyke {
+
+namespace {
+
+QString memberMoneyChange(const QString &column, qint64 memberId, Money amount)
+{
+    const QString id = QString::number(memberId);
+    // The balance goes down by a positive amount.
+    return ledger::fill(column + QStringLiteral("Repair"), {id}) + QStringLiteral(" GO ")
+        + ledger::fill(column + QStringLiteral("Change"), {ledger::signedTerm(amount > Money(), amount), id});
+}
+
+bool isTrue(const QVariant &v)
+{
+    // Flags: any non-zero value is true; NULL is false.
+    return !v.isNull() && v.toDouble() != 0.0;
+}
+
+} // namespace
+
+QString AccountChangeSql(qint64 memberId, Money amount)
+{
+    return memberMoneyChange(QStringLiteral("Account"), memberId, amount);
+}
+
+QString AvailableCreditedChangeSql(qint64 memberId, Money amount)
+{
+    return memberMoneyChange(QStringLiteral("AvailableCredited"), memberId, amount);
+}
+
+QString PointChangeSql(qint64 memberId, Money threshold, double points, const LedgerOptions &options)
+{
+    if (options.usePointStart && options.pointStart > threshold)
+        return QString();
+    if (options.inspectPoint)
+        return QString();
+    const QString id = QString::number(memberId);
+    return ledger::fill(QStringLiteral("PointRepair"), {id}) + QStringLiteral(" GO ")
+        + ledger::fill(QStringLiteral("PointChange"), {ledger::signedTerm(!(points > 0), points), id});
+}
+
+QString ExchangeStockRestoreSql(Database &db, qint64 exchangeId, bool *ok)
+{
+    auto read = [&db](const QString &sql, ResultSet &out) { return db.OpenQuery(sql, out); };
+    return ledger::stockRestoreSql(read, QStringLiteral("U_ExchangeD"), exchangeId, ok);
+}
+
+QString SaleStockRestoreSql(Database &db, qint64 saleId, bool *ok)
+{
+    auto read = [&db](const QString &sql, ResultSet &out) { return db.OpenQuery(sql, out); };
+    return ledger::stockRestoreSql(read, QStringLiteral("U_SaleP"), saleId, ok);
+}
+
+namespace ledger {
+
+QString stockRestoreSql(const SqlReader &read, const QString &detailTable, qint64 masterId, bool *ok)
+{
+    const QString select = fill(detailTable == QLatin1String("U_ExchangeD") ? QStringLiteral("ExchangeLines")
+                                                                            : QStringLiteral("SaleLines"),
+                                {QString::number(masterId)});
+    ResultSet lines;
+    if (!read(select, lines)) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    QString out;
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        if (!isTrue(lines.value(r, QStringLiteral("Stocks"))))
+            continue;
+        const QString product = QString::number(lines.integer(r, QStringLiteral("NameID")));
+        const double n = lines.number(r, QStringLiteral("Number"));
+        // A product without a stock count starts from 0 rather than staying NULL.
+        out += QLatin1Char(' ') + fill(QStringLiteral("StockRepair"), {product}) + QStringLiteral(" GO ")
+            + fill(QStringLiteral("StockChange"), {signedTerm(!(n > 0), n), product}) + QStringLiteral(" GO ");
+    }
+    if (ok)
+        *ok = true;
+    return out;
+}
+
+} // namespace ledger
+
+} // namespace tyke

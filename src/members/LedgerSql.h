@@ -1,0 +1,43 @@
+// Statement builders of the member ledger: the SQL that moves a member's stored
+// value, credit and points and a product's stock by a relative amount. They run
+// nothing but the detail SELECT of the stock builders; the caller executes the text.
+#pragma once
+#include "engine/Money.h"
+#include "engine/ResultSet.h"
+#include "members/LedgerOptions.h"
+
+#include <QString>
+#include <functional>
+
+namespace tyke {
+
+class Database;
+
+// Stored value goes down by amount (a negative amount gives back). NULL repaired
+// first; no trailing " GO ".
+QString AccountChangeSql(qint64 memberId, Money amount);
+// Remaining credit goes down by amount, as AccountChangeSql.
+QString AvailableCreditedChangeSql(qint64 memberId, Money amount);
+// Points go up by points; empty when the member's spending (threshold) has not
+// reached PointStart while UsePointStart is on, or when point approval is on.
+QString PointChangeSql(qint64 memberId, Money threshold, double points, const LedgerOptions &options);
+
+// Stock of every stock-kept line of the exchange voucher / order goes back up by
+// the line's quantity. Each statement ends with " GO ". Build while the lines still
+// exist. ok (when given) is false when the lines could not be read; the read-failure
+// message has then been shown and the text is empty.
+QString ExchangeStockRestoreSql(Database &db, qint64 exchangeId, bool *ok = nullptr);
+QString SaleStockRestoreSql(Database &db, qint64 saleId, bool *ok = nullptr);
+
+namespace ledger {
+
+// Reads one result; false on failure. Lets the delete run its reads inside its own
+// transaction and report a failure once.
+using SqlReader = std::function<bool(const QString &sql, ResultSet &out)>;
+
+// The stock restore over a detail table (U_ExchangeD or U_SaleP) of master id.
+QString stockRestoreSql(const SqlReader &read, const QString &detailTable, qint64 masterId, bool *ok);
+
+} // namespace ledger
+
+} // namespace tyke
