@@ -21,7 +21,7 @@ const NameChar kSurnames[] = {
     {"万", "W"},    {"钱", "Q"},    {"严", "Y"},    {"覃", "Q"},    {"武", "W"},    {"戴", "D"},
     {"莫", "M"},    {"孔", "K"},    {"向", "X"},    {"汤", "T"},    {"欧阳", "OY"},    {"上官", "SG"},
 };
-const std::size_t kSurnamesCount = sizeof(kSurnames) / sizeof(kSurnames[0]);
+const std::size_t kSurnameCount = sizeof(kSurnames) / sizeof(kSurnames[0]);
 
 const NameChar kAdultGiven[] = {
     {"伟", "W"},    {"芳", "F"},    {"娜", "N"},    {"敏", "M"},    {"静", "J"},    {"丽", "L"},
@@ -56,21 +56,21 @@ const std::size_t kChildGivenCount = sizeof(kChildGiven) / sizeof(kChildGiven[0]
 const char *const kPetNames[] = {
     "豆豆", "乐乐", "多多", "果果", "糖糖", "贝贝", "宝宝", "妞妞", "朵朵", "点点", "天天", "甜甜", "笑笑", "安安", "丁丁", "欢欢", "琪琪", "洋洋", "壮壮", "团团", "圆圆", "可可", "萌萌", "小宝", "小虎", "小鱼", "小米", "小满", "小七", "大宝", "二宝", "球球", "咪咪", "兜兜", "跳跳", "嘟嘟", "元宝", "布丁", "芒果", "皮皮", "菲菲", "丫丫", "牛牛", "毛毛", "阳阳", "晨晨", "悠悠", "轩轩", "睿睿", "诺诺",
 };
-const std::size_t kPetNamesCount = sizeof(kPetNames) / sizeof(kPetNames[0]);
+const std::size_t kPetNameCount = sizeof(kPetNames) / sizeof(kPetNames[0]);
 
 const char *const kDistricts[] = {
     "福田区", "罗湖区", "南山区", "宝安区", "龙岗区", "龙华区", "盐田区", "坪山区", "光明区", "大鹏新区",
 };
-const std::size_t kDistrictsCount = sizeof(kDistricts) / sizeof(kDistricts[0]);
+const std::size_t kDistrictCount = sizeof(kDistricts) / sizeof(kDistricts[0]);
 
 const char *const kStreets[] = {
     "深南大道", "滨海大道", "北环大道", "红荔路", "科技园路", "华强北路", "东门路", "新安路", "布吉路", "民治大道", "沙河西路", "桃园路", "海德三道", "益田路", "彩田路", "梅林路", "翠竹路", "宝民一路", "建设路", "中心路",
 };
-const std::size_t kStreetsCount = sizeof(kStreets) / sizeof(kStreets[0]);
+const std::size_t kStreetCount = sizeof(kStreets) / sizeof(kStreets[0]);
 
 const char *const kMobilePrefixes[] = {
     "139", "138", "137", "136", "135", "134", "159", "158", "150", "157", "151", "187", "188", "130", "131", "132", "152", "155", "156", "185", "186", "180", "189", "133", "153", "177", "199", "176",
 };
-const std::size_t kMobilePrefixesCount = sizeof(kMobilePrefixes) / sizeof(kMobilePrefixes[0]);
+const std::size_t kMobilePrefixCount = sizeof(kMobilePrefixes) / sizeof(kMobilePrefixes[0]);
 
 } // namespace tyke::benchdata

@@ -519,13 +519,14 @@ bool StudioGenerator::generate(const QString &path, QString *error) const
                 std::string dates[6];
                 const int gaps[6][2] = {{0, 0}, {0, 0}, {3, 10}, {3, 14}, {5, 20}, {1, 15}};
                 bool reached = true;
+                const int booked = rng.between(9, 17) * 3600 + rng.below(2) * 1800;
                 for (int st = 0; st < 6; ++st) {
                     d += rng.between(gaps[st][0], gaps[st][1]);
                     // The reservation itself may lie ahead; everything after it only once done.
                     if (st > 0 && d > today)
                         reached = false;
                     if (reached)
-                        dates[st] = stamp(d, st < 2 ? rng.between(9, 17) * 3600 + rng.below(2) * 1800 : officeSeconds());
+                        dates[st] = stamp(d, st < 2 ? booked : officeSeconds());
                 }
                 if (dates[5].empty())
                     allGot = false;
@@ -600,8 +601,10 @@ bool StudioGenerator::generate(const QString &path, QString *error) const
             const std::string created = stamp(m.createDay, m.createSeconds);
             const Staff &op = anyStaff();
             const Staff &keeper = anyStaff();
-            // Children from newborn to twelve years old.
-            const int ageDays = rng.between(0, 12 * 365 + 2);
+            // Children from newborn to twelve years old, born by the time the
+            // family joined (or soon after: maternity and newborn shoots).
+            const int youngest = int(std::clamp<std::int64_t>(today - m.createDay - 180, 0, 12 * 365));
+            const int ageDays = rng.between(youngest, 12 * 365 + 2);
             const std::int64_t birthDay = today - ageDays;
             int by, bm, bd;
             civilFromDays(birthDay, by, bm, bd);

@@ -1,0 +1,27 @@
+// Registration of the benchmark cases. Each comparison is a pair named
+// "<case>/engine" and "<case>/raw"; the summary divides the two.
+#pragma once
+#include <QString>
+#include <string>
+
+namespace tyke::bench {
+
+// The engine reads `jet` through Connection::forEachRow, the raw side reads
+// `native` through a prepared sqlite3 statement; at most `limit` rows each.
+void registerQueryPair(const std::string &name, const QString &jet, const QString &native, long long limit);
+// Runs every registered query pair once and compares what both sides read;
+// prints each difference and returns false when there was one.
+bool verifyQueryPairs();
+
+void registerMemberListCases();
+void registerConditionCases();
+void registerOrderBatchCases();
+// Saves one order each way and compares what both stored; false on a difference.
+bool verifyOrderBatch();
+void registerTranslationCases();
+void registerGridModelCases();
+
+// The ratio engine/raw a case must stay under; 0 when it has none.
+double ratioTarget(const std::string &caseName);
+
+} // namespace tyke::bench

@@ -1,0 +1,80 @@
+// Runs the engine-against-SQLite benchmarks on the generated studio. Google
+// Benchmark flags apply (--benchmark_filter=condition, --benchmark_repetitions=3).
+// TYKESHOT_BENCH_MEMBERS / _ORDERS / _VOUCHERS shrink the studio for a quick try.
+#include "BenchCases.h"
+#include "BenchStudio.h"
+#include "RatioReporter.h"
+#include "data/BenchFiles.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace tyke::bench {
+
+double ratioTarget(const std::string &caseName)
+{
+    auto starts = [&](const char *p) { return caseName.rfind(p, 0) == 0; };
+    if (starts("member_list/"))
+        return 1.10;
+    if (starts("condition/"))
+        return 1.25;
+    if (starts("order_batch"))
+        return 1.30;
+    if (starts("grid_model/"))
+        return 2.0;
+    if (starts("translate/") && caseName.find("/cached") != std::string::npos)
+        return 5e-6; // seconds per statement
+    return 0;
+}
+
+} // namespace tyke::bench
+
+namespace {
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? v : fallback;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+    using namespace tyke;
+
+    benchdata::StudioScale scale;
+    scale.members = envInt("TYKESHOT_BENCH_MEMBERS", scale.members);
+    scale.orders = envInt("TYKESHOT_BENCH_ORDERS", scale.orders);
+    scale.vouchers = envInt("TYKESHOT_BENCH_VOUCHERS", scale.vouchers);
+    QString error;
+    const QString cached = benchdata::cachedStudio(scale, &error);
+    const QString scratch = cached.isEmpty() ? QString() : benchdata::scratchCopy(cached, &error);
+    if (scratch.isEmpty() || !bench::BenchStudio::instance().open(scratch, &error)) {
+        std::fprintf(stderr, "cannot prepare the benchmark studio: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::fprintf(stderr, "studio: %s (%d members, %d orders, %d vouchers)\n", qPrintable(scratch), scale.members, scale.orders,
+                 scale.vouchers);
+
+    bench::registerMemberListCases();
+    bench::registerConditionCases();
+    bench::registerGridModelCases();
+    bench::registerOrderBatchCases();
+    bench::registerTranslationCases();
+    // Both sides of every pair must read and write the same things, or the ratio means nothing.
+    const bool same = bench::verifyQueryPairs() & bench::verifyOrderBatch();
+    if (!same)
+        std::fprintf(stderr, "WARNING: some pairs differ; their ratios are not comparable\n");
+
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int missed = reporter.printSummary();
+    benchmark::Shutdown();
+    std::printf("\n%d target(s) missed%s\n", missed, same ? "" : "; some pairs differ (see above)");
+    return 0;
+}

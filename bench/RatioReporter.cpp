@@ -1,0 +1,83 @@
+#include "RatioReporter.h"
+
+#include "BenchCases.h"
+
+#include <cstdio>
+
+namespace tyke::bench {
+
+namespace {
+bool endsWith(const std::string &s, const std::string &tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string human(double seconds)
+{
+    char buf[32];
+    if (seconds >= 1e-3)
+        std::snprintf(buf, sizeof buf, "%.2f ms", seconds * 1e3);
+    else if (seconds >= 1e-6)
+        std::snprintf(buf, sizeof buf, "%.2f us", seconds * 1e6);
+    else
+        std::snprintf(buf, sizeof buf, "%.0f ns", seconds * 1e9);
+    return buf;
+}
+} // namespace
+
+void RatioReporter::ReportRuns(const std::vector<Run> &runs)
+{
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &r : runs) {
+        if (r.error_occurred)
+            continue;
+        // With repetitions only the median counts; a single run stands for itself.
+        if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+            continue;
+        if (r.run_type == Run::RT_Iteration && r.repetitions > 1)
+            continue;
+        const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
+        const Times t{r.GetAdjustedCPUTime() / unit, r.GetAdjustedRealTime() / unit};
+        const std::string name = r.run_name.str();
+        if (endsWith(name, "/engine"))
+            m_pairs[name.substr(0, name.size() - 7)].engine = t;
+        else if (endsWith(name, "/raw"))
+            m_pairs[name.substr(0, name.size() - 4)].raw = t;
+        else
+            m_single[name] = t;
+    }
+}
+
+int RatioReporter::printSummary() const
+{
+    int missed = 0;
+    std::printf("\n%-34s %11s %11s %7s %7s %10s\n", "case (engine vs raw SQLite, CPU)", "engine", "raw", "ratio", "target",
+                "wall ratio");
+    for (const auto &[name, side] : m_pairs) {
+        if (side.engine.cpu < 0 || side.raw.cpu <= 0)
+            continue;
+        const double ratio = side.engine.cpu / side.raw.cpu;
+        const double target = ratioTarget(name);
+        char t[16] = "-";
+        if (target > 0)
+            std::snprintf(t, sizeof t, "%.2f", target);
+        const bool over = target > 0 && ratio > target;
+        missed += over ? 1 : 0;
+        std::printf("%-34s %11s %11s %7.2f %7s %10.2f%s\n", name.c_str(), human(side.engine.cpu).c_str(),
+                    human(side.raw.cpu).c_str(), ratio, t, side.raw.wall > 0 ? side.engine.wall / side.raw.wall : 0.0,
+                    over ? "  MISSED" : "");
+    }
+    if (!m_single.empty()) {
+        std::printf("\n%-34s %11s %11s %7s\n", "case (engine alone)", "CPU", "wall", "target");
+        for (const auto &[name, times] : m_single) {
+            const double target = ratioTarget(name);
+            const bool over = target > 0 && times.cpu > target;
+            missed += over ? 1 : 0;
+            std::printf("%-34s %11s %11s %7s%s\n", name.c_str(), human(times.cpu).c_str(), human(times.wall).c_str(),
+                        target > 0 ? human(target).c_str() : "-", over ? "  MISSED" : "");
+        }
+    }
+    return missed;
+}
+
+} // namespace tyke::bench
