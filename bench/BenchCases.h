@@ -20,6 +20,7 @@ void registerOrderBatchCases();
 bool verifyOrderBatch();
 void registerTranslationCases();
 void registerGridModelCases();
+void registerCatalogueCases();
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

@@ -23,6 +23,12 @@ double ratioTarget(const std::string &caseName)
         return 1.30;
     if (starts("grid_model/"))
         return 2.0;
+    if (starts("catalogue_load"))
+        return 3.5;
+    if (starts("catalogue_lookup"))
+        return 0.25;
+    if (starts("catalogue_each/"))
+        return 1e-6; // seconds per look-up
     if (starts("translate/") && caseName.find("/cached") != std::string::npos)
         return 5e-6; // seconds per statement
     return 0;
@@ -66,6 +72,7 @@ int main(int argc, char **argv)
     bench::registerGridModelCases();
     bench::registerOrderBatchCases();
     bench::registerTranslationCases();
+    bench::registerCatalogueCases();
     // Both sides of every pair must read and write the same things, or the ratio means nothing.
     const bool same = bench::verifyQueryPairs() & bench::verifyOrderBatch();
     if (!same)
