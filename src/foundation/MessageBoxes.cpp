@@ -1,0 +1,55 @@
+#include "foundation/MessageBoxes.h"
+
+#include "resources/StringTable.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tyke {
+namespace {
+MessageInterceptor *g_interceptor = nullptr;
+}
+
+void setMessageInterceptor(MessageInterceptor *interceptor) { g_interceptor = interceptor; }
+
+QString applicationTitle() { return Str(QStringLiteral("AppTitle")); }
+
+void ShowInformation(QWidget *parent, const QString &text)
+{
+    if (g_interceptor) {
+        if (g_interceptor->shown)
+            g_interceptor->shown(MessageKind::Information, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+}
+
+void ShowWarning(QWidget *parent, const QString &text)
+{
+    if (g_interceptor) {
+        if (g_interceptor->shown)
+            g_interceptor->shown(MessageKind::Warning, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, applicationTitle(), text, QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+}
+
+bool AskYesNo(QWidget *parent, const QString &text)
+{
+    if (g_interceptor) {
+        if (g_interceptor->shown)
+            g_interceptor->shown(MessageKind::Question, text);
+        return g_interceptor->answer ? g_interceptor->answer(text) : false;
+    }
+    QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace tyke

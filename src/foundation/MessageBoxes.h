@@ -1,0 +1,28 @@
+// Message boxes captioned with the application title; questions are Yes/No with
+// No preselected. Tests replace the boxes with an interceptor.
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace tyke {
+
+enum class MessageKind { Information, Warning, Question };
+
+struct MessageInterceptor {
+    // Every message and question as it would be shown.
+    std::function<void(MessageKind kind, const QString &text)> shown;
+    // The answer to a question (Yes = true); No when unset.
+    std::function<bool(const QString &text)> answer;
+};
+
+// Installs (or with nullptr removes) the interceptor; the caller keeps it alive.
+void setMessageInterceptor(MessageInterceptor *interceptor);
+
+QString applicationTitle();
+void ShowInformation(QWidget *parent, const QString &text);
+void ShowWarning(QWidget *parent, const QString &text);
+bool AskYesNo(QWidget *parent, const QString &text);
+
+} // namespace tyke

@@ -1,0 +1,216 @@
+#include "foundation/TApplicationSession.h"
+
+#include "foundation/AppFolders.h"
+#include "foundation/MainWindowSettings.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/TdmPublic.h"
+#include "foundation/TfrmLogin.h"
+#include "foundation/TfrmMain.h"
+#include "resources/StartingContent.h"
+#include "resources/StringTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+
+namespace tyke {
+namespace {
+QString S(const char *key) { return Str(QStringLiteral("Splash/") + QLatin1String(key)); }
+QString F(const char *key) { return Str(QStringLiteral("Foundation/") + QLatin1String(key)); }
+
+QString statusText(OpenStatus status)
+{
+    switch (status) {
+    case OpenStatus::NotADatabase: return F("DbRetryNotADatabase");
+    case OpenStatus::TooNew: return F("DbRetryTooNew");
+    default: return F("DbRetryFailed");
+    }
+}
+} // namespace
+
+TApplicationSession::TApplicationSession(SignInHooks hooks, QObject *parent)
+    : QObject(parent), m_hooks(std::move(hooks)), m_main(std::make_unique<TfrmMain>()),
+      m_mainFile(appFolders().mainDatabaseFile()), m_smsFile(appFolders().smsDatabaseFile())
+{
+    connect(m_main.get(), &TfrmMain::changeUserRequested, this, &TApplicationSession::ChangeUser);
+    connect(m_main.get(), &TfrmMain::restoreRequested, this, &TApplicationSession::Restore);
+}
+
+TApplicationSession::~TApplicationSession()
+{
+    if (m_hooks.signingOut && m_dm)
+        m_hooks.signingOut();
+    m_main->setDataModule(nullptr);
+}
+
+void TApplicationSession::setDatabaseFiles(const QString &mainFile, const QString &smsFile)
+{
+    m_mainFile = mainFile;
+    m_smsFile = smsFile;
+}
+
+int TApplicationSession::run(QDialog &dialog) { return m_runDialog ? m_runDialog(dialog) : dialog.exec(); }
+
+bool TApplicationSession::connectDatabase()
+{
+    TfrmMain *owner = m_main.get();
+    m_dm = std::make_unique<TdmPublic>(m_mainFile, m_smsFile, [owner](const QString &text) {
+        ShowInformation(owner->isVisible() ? owner : nullptr, text);
+    });
+    for (;;) {
+        QString error;
+        OpenStatus status = OpenStatus::Failed;
+        if (m_dm->Connect(&error, &status))
+            return true;
+        // The engine never overwrites a file it cannot use; the user decides what to do.
+        QMessageBox box(QMessageBox::Warning, applicationTitle(),
+                        F("DbRetryText").arg(QDir::toNativeSeparators(m_mainFile), statusText(status)));
+        box.setInformativeText(error);
+        QPushButton *retry = box.addButton(F("DbRetryButton"), QMessageBox::AcceptRole);
+        box.addButton(F("DbCancelButton"), QMessageBox::RejectRole);
+        box.setDefaultButton(retry);
+        run(box);
+        if (box.clickedButton() != retry) {
+            m_dm.reset();
+            return false;
+        }
+    }
+}
+
+std::vector<TfrmSplash::Step> TApplicationSession::splashSteps()
+{
+    using R = TfrmSplash::StepResult;
+    auto ok = [](bool b) { return b ? R::Ok : R::Failed; };
+    std::vector<TfrmSplash::Step> steps;
+    steps.push_back({S("Step1"), [this, ok](const TfrmSplash::Hint &) {
+                         // Opening the file has already brought an older schema up to date.
+                         return ok(m_dm->main().connection().schemaVersion() >= mainDatabaseDefinition().version());
+                     }});
+    steps.push_back({S("Step2"), [this, ok](const TfrmSplash::Hint &) { return ok(m_dm->LoadOptions()); }});
+    steps.push_back({S("Step3"), [this, ok](const TfrmSplash::Hint &hint) {
+                         const bool useRight = m_dm->options().isTrue(QStringLiteral("UseRight"), true);
+                         if (m_hooks.loadRightsAndCatalogue)
+                             return m_hooks.loadRightsAndCatalogue(*m_dm, useRight, hint);
+                         ResultSet rs;
+                         const QString sql = Str(QStringLiteral("Login/DepartmentSql")) +
+                                             QString::number(m_dm->CurrentPersonnelID);
+                         if (!m_dm->main().OpenQuery(sql, rs))
+                             return R::Failed;
+                         m_dm->CurrentDepartmentID = rs.isEmpty() ? 0 : rs.integer(0, QStringLiteral("DepartmentID"));
+                         m_dm->CurrentDepartmentName = rs.isEmpty() ? QString() : rs.text(0, QStringLiteral("DepartmentName"));
+                         return ok(true);
+                     }});
+    steps.push_back({S("Step7"), [this](const TfrmSplash::Hint &) {
+                         const MainWindowSettings settings = MainWindowSettings::fromOptions(m_dm->options());
+                         RibbonRights rights;
+                         rights.useRight = settings.UseRight;
+                         if (m_hooks.ribbonRights)
+                             rights = m_hooks.ribbonRights(settings.UseRight);
+                         m_main->setDataModule(m_dm.get());
+                         m_main->applySignIn(settings, rights);
+                         if (m_hooks.decorateMainWindow)
+                             m_hooks.decorateMainWindow(*m_main);
+                         const int port = SettingsFile::current()
+                                              .read(QStringLiteral("ICCard"), QStringLiteral("CardPort"), QStringLiteral("100"))
+                                              .toInt();
+                         m_main->setCardReaderReady(m_hooks.testCardReader && m_hooks.testCardReader(port));
+                         return TfrmSplash::StepResult::Ok;
+                     }});
+    return steps;
+}
+
+bool TApplicationSession::SignIn()
+{
+    if (!m_dm || !m_dm->connected())
+        return false;
+    {
+        TfrmLogin login(m_dm->main(), SettingsFile::current());
+        if (run(login) != QDialog::Accepted)
+            return false;
+        m_dm->CurrentPersonnelID = login.result().personnelId;
+        m_dm->CurrentPersonnelName = login.result().personnelName;
+    }
+    {
+        TfrmSplash splash(splashSteps());
+        if (run(splash) != QDialog::Accepted)
+            return false;
+    }
+    if (m_hooks.signedIn)
+        m_hooks.signedIn(*m_main, *m_dm);
+    if (m_main->settings().Maximized)
+        m_main->showMaximized();
+    else
+        m_main->showNormal();
+    m_main->raise();
+    m_main->activateWindow();
+    return true;
+}
+
+bool TApplicationSession::start() { return connectDatabase() && SignIn(); }
+
+void TApplicationSession::signOut()
+{
+    m_main->hide();
+    m_main->suspendSession();
+    if (m_hooks.signingOut)
+        m_hooks.signingOut();
+    m_main->setDataModule(nullptr);
+    m_dm.reset();
+}
+
+void TApplicationSession::ChangeUser()
+{
+    signOut();
+    if (!connectDatabase() || !SignIn())
+        emit ended();
+}
+
+bool TApplicationSession::replaceDatabase(const QString &backupFile, QString *message)
+{
+    // The chosen file is copied beside the database and opened there first: a file
+    // that is not one of ours must not replace the studio's data.
+    const QString staged = m_mainFile + QStringLiteral(".restore");
+    QFile::remove(staged);
+    if (!QFile::copy(backupFile, staged)) {
+        *message = Str(QStringLiteral("Restore/CopyFailed"));
+        return false;
+    }
+    QFile::setPermissions(staged, QFile::permissions(staged) | QFileDevice::WriteOwner);
+    {
+        OpenStatus status = OpenStatus::Failed;
+        auto probe = Connection::open(staged, mainDatabaseDefinition(), &status);
+        if (!probe || status == OpenStatus::Created) {
+            probe.reset();
+            QFile::remove(staged);
+            *message = Str(QStringLiteral("Restore/NotABackup"));
+            return false;
+        }
+    }
+    QFile::remove(m_mainFile + QStringLiteral("-wal"));
+    QFile::remove(m_mainFile + QStringLiteral("-shm"));
+    // rename(2) replaces the old file in one step.
+    if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(m_mainFile).constData()) != 0) {
+        QFile::remove(staged);
+        *message = Str(QStringLiteral("Restore/CopyFailed"));
+        return false;
+    }
+    return true;
+}
+
+void TApplicationSession::Restore(const QString &backupFile)
+{
+    if (backupFile.trimmed().isEmpty())
+        return;
+    signOut();
+    QString message;
+    if (!replaceDatabase(backupFile, &message))
+        ShowInformation(nullptr, message);
+    if (!connectDatabase() || !SignIn())
+        emit ended();
+}
+
+} // namespace tyke

@@ -1,0 +1,73 @@
+#include "foundation/TdmPublic.h"
+
+#include "foundation/ProductRegistry.h"
+#include "resources/StartingContent.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tyke {
+namespace {
+TdmPublic *g_instance = nullptr;
+}
+
+TdmPublic::TdmPublic(QString mainFile, QString smsFile, MessageHandler onMessage)
+    : m_mainFile(std::move(mainFile)), m_smsFile(std::move(smsFile)), m_onMessage(std::move(onMessage))
+{
+    g_instance = this;
+}
+
+TdmPublic::TdmPublic(std::unique_ptr<Database> mainDb, std::unique_ptr<Database> smsDb)
+    : m_main(std::move(mainDb)), m_sms(std::move(smsDb))
+{
+    if (m_main)
+        m_options = std::make_unique<TOptionStore>(*m_main);
+    g_instance = this;
+}
+
+TdmPublic::~TdmPublic()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TdmPublic *TdmPublic::instance() { return g_instance; }
+
+bool TdmPublic::Connect(QString *error, OpenStatus *status)
+{
+    if (m_main)
+        return true;
+    QDir().mkpath(QFileInfo(m_mainFile).absolutePath());
+    auto conn = Connection::open(m_mainFile, mainDatabaseDefinition(), status, error);
+    if (!conn)
+        return false;
+    m_main = std::make_unique<Database>(std::move(conn), QStringLiteral("Tykeshot"), m_onMessage);
+    m_options = std::make_unique<TOptionStore>(*m_main);
+    ProductRegistry::writeSource(m_mainFile);
+    // The SMS store is not needed to sign in; its module reports its own absence.
+    if (!m_smsFile.isEmpty()) {
+        if (auto smsConn = Connection::open(m_smsFile, smsDatabaseDefinition()))
+            m_sms = std::make_unique<Database>(std::move(smsConn), QStringLiteral("Sindle"), m_onMessage);
+    }
+    return true;
+}
+
+Database *TdmPublic::database(const QString &shortName)
+{
+    if (m_main && shortName.compare(m_main->shortName(), Qt::CaseInsensitive) == 0)
+        return m_main.get();
+    if (m_sms && shortName.compare(m_sms->shortName(), Qt::CaseInsensitive) == 0)
+        return m_sms.get();
+    return nullptr;
+}
+
+int TdmPublic::NextID(const QString &databaseName, const QString &table)
+{
+    Database *db = database(databaseName);
+    return db ? db->NextID(table) : 0;
+}
+
+bool TdmPublic::backupMainTo(const QString &file) { return m_main && m_main->connection().backupTo(file); }
+bool TdmPublic::backupSmsTo(const QString &file) { return m_sms && m_sms->connection().backupTo(file); }
+
+} // namespace tyke
