@@ -1,0 +1,119 @@
+#include "framework/RecordEditSession.h"
+
+#include "engine/Connection.h"
+#include "engine/Database.h"
+
+namespace tyke {
+
+RecordEditSession::RecordEditSession(EditRecordSet &data, EditMode mode, Inform inform)
+    : m_data(data), m_mode(mode), m_inform(std::move(inform))
+{
+    m_context = {QStringLiteral("0"), QStringLiteral("0")};
+}
+
+void RecordEditSession::setContext(const QStringList &context)
+{
+    m_context = context;
+    while (m_context.size() < 2)
+        m_context << QStringLiteral("0");
+    bool ok = false;
+    m_position = m_context[0].toInt(&ok);
+    if (!ok)
+        m_position = 0;
+    m_added = m_context[1].toInt(&ok);
+    if (!ok)
+        m_added = 0;
+}
+
+bool RecordEditSession::StartRecord()
+{
+    saved = false;
+    RecordCode.clear();
+    Database &db = m_data.database();
+    switch (m_mode) {
+    case EditMode::Add: {
+        const int id = db.NextID(m_data.table());
+        if (id <= 0) {
+            if (m_inform)
+                m_inform(messages::kIdFailed);
+            return false;
+        }
+        RecordID = QString::number(id);
+        RecordGuid = Database::NewGuid();
+        if (m_useCode)
+            RecordCode = db.CodeFormula(m_data.table(), id);
+        m_data.append();
+        return true;
+    }
+    case EditMode::Change:
+        if (!m_data.edit())
+            return false;
+        RecordID = m_data.value(QStringLiteral("ID")).toString();
+        RecordGuid = m_data.value(QStringLiteral("GUID")).toString();
+        return true;
+    case EditMode::View:
+        return true;
+    }
+    return true;
+}
+
+bool RecordEditSession::SaveRecord(const std::function<void(QString &extraSql)> &beforePost)
+{
+    if (m_mode == EditMode::View)
+        return true;
+    if (beforePost)
+        beforePost(ExtraSql);
+    ExtraSql += QLatin1Char(' ');
+    Database &db = m_data.database();
+    // The editor's own statements and the record stand or fall together.
+    Transaction tx(db.connection());
+    if (!tx.isActive()) {
+        ExtraSql.clear();
+        if (m_inform)
+            m_inform(messages::kWriteFailed);
+        return false;
+    }
+    if (!ExtraSql.trimmed().isEmpty() && !db.ExecuteSql(ExtraSql)) {
+        ExtraSql.clear();
+        return false;
+    }
+    while (m_context.size() < 2)
+        m_context << QStringLiteral("0");
+    m_context[0] = QString::number(m_position);
+    m_context[1] = QString::number(m_added);
+    ExtraSql.clear();
+    if (!m_data.post() || !tx.commit()) {
+        tx.rollback();
+        if (m_inform)
+            m_inform(messages::kWriteFailed);
+        return false;
+    }
+    return true;
+}
+
+bool RecordEditSession::Next(const std::function<bool()> &validateAndSave)
+{
+    if (!validateAndSave || !validateAndSave())
+        return false;
+    ++m_position;
+    if (m_mode == EditMode::Add) {
+        ++m_added;
+    } else if (m_added < m_position) {
+        m_mode = EditMode::Add;
+    } else {
+        m_data.next();
+    }
+    m_context[0] = QString::number(m_position);
+    m_context[1] = QString::number(m_added);
+    return StartRecord();
+}
+
+void RecordEditSession::Close()
+{
+    if (m_data.state() != EditRecordSet::State::Browse)
+        m_data.cancel();
+    if (m_mode == EditMode::Add && saved)
+        m_data.last();
+}
+
+} // namespace tyke

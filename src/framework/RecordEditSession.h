@@ -1,0 +1,60 @@
+// The record protocol of an editor page, without a window: starting a record
+// (ID, GUID, code), saving it with the editor's extra statements in one
+// transaction, and moving on to the next record.
+#pragma once
+#include "framework/EditRecordSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tyke {
+
+class Database;
+
+enum class EditMode { Add = 1, Change = 4, View = 6 };
+
+class RecordEditSession {
+public:
+    using Inform = std::function<void(const QString &text)>;
+
+    RecordEditSession(EditRecordSet &data, EditMode mode, Inform inform);
+
+    EditMode mode() const { return m_mode; }
+    void setMode(EditMode mode) { m_mode = mode; }
+    EditRecordSet &data() { return m_data; }
+    void setUseCode(bool useCode) { m_useCode = useCode; }
+
+    // The opener's context: entries 0 and 1 are the navigation counters.
+    QStringList &context() { return m_context; }
+    void setContext(const QStringList &context);
+    int position() const { return m_position; }
+    int added() const { return m_added; }
+
+    // Prepares the record for the mode; false when no ID could be allocated
+    // (the contact-failure message has been shown and no row was added).
+    bool StartRecord();
+    // Runs the extra statements and posts the record, all or nothing.
+    bool SaveRecord(const std::function<void(QString &extraSql)> &beforePost);
+    // After a successful save: counts it and starts the next (new) record.
+    bool Next(const std::function<bool()> &validateAndSave);
+    // The editor closes: keeps what was saved and drops an unsaved row.
+    void Close();
+
+    QString RecordID;
+    QString RecordGuid;
+    QString RecordCode;
+    QString ExtraSql;
+    bool saved = false;
+
+private:
+    EditRecordSet &m_data;
+    EditMode m_mode;
+    Inform m_inform;
+    bool m_useCode = false;
+    QStringList m_context;
+    int m_position = 0;
+    int m_added = 0;
+};
+
+} // namespace tyke
