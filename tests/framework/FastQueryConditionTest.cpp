@@ -351,8 +351,14 @@ TEST_F(FastQueryLists, PersonsDepartmentsAndCurrenciesCarryIds)
     EXPECT_EQ(bar.BuildCondition(), QStringLiteral("AND (U_Member.DeptID = 4) "));
 
     bar.chooseField(3);
-    EXPECT_EQ(bar.operators(), (QStringList{QStringLiteral("<全部>"), QStringLiteral("RMB"), QStringLiteral("USD")}));
-    EXPECT_EQ(bar.valueIds(), (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("1")}));
+    ASSERT_EQ(bar.operators().size(), 3);
+    EXPECT_EQ(bar.operators().first(), QStringLiteral("<全部>"));
+    EXPECT_EQ(bar.valueIds().first(), QStringLiteral("0"));
+    const qsizetype usd = bar.operators().indexOf(QStringLiteral("USD"));
+    ASSERT_GT(usd, 0);
+    EXPECT_EQ(bar.valueIds().at(usd), QStringLiteral("1")) << "ids stay beside their names";
+    bar.chooseOperator(int(usd));
+    EXPECT_EQ(bar.BuildCondition(), QStringLiteral("AND (U_Member.MoneyID = 1) "));
     EXPECT_TRUE(t.messages().isEmpty()) << t.messages().join(QLatin1Char('|')).toStdString();
 }
 

@@ -12,9 +12,9 @@ class SavedQueries : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        add(9001, 2, "本月新会员", "AND (U_Member.Age > 3) ", "ListAnalysis");
-        add(9002, 2, "老会员", "AND (U_Member.Age > 9) ", "ListAnalysis");
-        add(9003, 1, "不是保存的查询", "AND (1 = 1) ", "ListAnalysis");
+        add(9001, 2, "本月新会员", "AND (U_Member.Age > 3) ", "QueryBarTest");
+        add(9002, 2, "老会员", "AND (U_Member.Age > 9) ", "QueryBarTest");
+        add(9003, 1, "不是保存的查询", "AND (1 = 1) ", "QueryBarTest");
         add(9004, 2, "别的模块", "AND (2 = 2) ", "Other");
         add(9005, 2, "带引号", "AND (3 = 3) ", "O'Module");
     }
@@ -32,7 +32,7 @@ protected:
 TEST_F(SavedQueries, ModuleResetOffersNotChosenOnly)
 {
     SavedQueryList list(&t.db());
-    list.SetSavedQueryModule(QStringLiteral("ListAnalysis"));
+    list.SetSavedQueryModule(QStringLiteral("QueryBarTest"));
     EXPECT_EQ(list.names(), QStringList{QStringLiteral("<未选用>")});
     EXPECT_EQ(list.ids(), QStringList{QString()});
     EXPECT_EQ(list.chosen(), 0);
@@ -42,7 +42,7 @@ TEST_F(SavedQueries, ModuleResetOffersNotChosenOnly)
 TEST_F(SavedQueries, LoadsTheModuleOnceAndChooses)
 {
     SavedQueryList list(&t.db());
-    list.SetSavedQueryModule(QStringLiteral("ListAnalysis"));
+    list.SetSavedQueryModule(QStringLiteral("QueryBarTest"));
     ASSERT_TRUE(list.load());
     EXPECT_EQ(list.names(), (QStringList{QStringLiteral("<未选用>"), QStringLiteral("本月新会员"), QStringLiteral("老会员")}));
     EXPECT_EQ(list.ids(), (QStringList{QString(), QStringLiteral("9001"), QStringLiteral("9002")}));
@@ -52,10 +52,10 @@ TEST_F(SavedQueries, LoadsTheModuleOnceAndChooses)
     list.choose(0);
     EXPECT_TRUE(list.SavedCondition().isEmpty()) << "<未选用> clears the condition";
 
-    add(9006, 2, "新加的", "AND (4 = 4) ", "ListAnalysis");
+    add(9006, 2, "新加的", "AND (4 = 4) ", "QueryBarTest");
     ASSERT_TRUE(list.load());
     EXPECT_EQ(list.names().size(), 3) << "a loaded list is not read again";
-    list.SetSavedQueryModule(QStringLiteral("ListAnalysis"));
+    list.SetSavedQueryModule(QStringLiteral("QueryBarTest"));
     ASSERT_TRUE(list.load());
     EXPECT_EQ(list.names().size(), 4) << "a new module setting reads again";
 }
@@ -84,9 +84,9 @@ TEST_F(SavedQueries, ScopeFilterOfTheModuleIsAppended)
         askedMode = mode;
         return QStringLiteral(" AND (ID = 9002) ");
     });
-    list.SetSavedQueryModule(QStringLiteral("ListAnalysis"));
+    list.SetSavedQueryModule(QStringLiteral("QueryBarTest"));
     ASSERT_TRUE(list.load());
-    EXPECT_EQ(askedTable, QStringLiteral("ListAnalysis"));
+    EXPECT_EQ(askedTable, QStringLiteral("QueryBarTest"));
     EXPECT_EQ(askedMode, 0);
     EXPECT_EQ(list.names(), (QStringList{QStringLiteral("<未选用>"), QStringLiteral("老会员")}));
 }
@@ -94,7 +94,7 @@ TEST_F(SavedQueries, ScopeFilterOfTheModuleIsAppended)
 TEST_F(SavedQueries, FailedReadLeavesTheList)
 {
     SavedQueryList list(&t.db(), [](const QString &, int) { return QStringLiteral(" AND (NoSuchColumn = 1) "); });
-    list.SetSavedQueryModule(QStringLiteral("ListAnalysis"));
+    list.SetSavedQueryModule(QStringLiteral("QueryBarTest"));
     EXPECT_FALSE(list.load());
     EXPECT_EQ(list.names().size(), 1);
     EXPECT_FALSE(list.loaded());
