@@ -15,6 +15,24 @@ struct FixedValue {
     QString copyFrom;  // name of another column of the row
 };
 
+// Splits a row at '|'; "\|" is a literal bar and "\\" a literal backslash.
+QStringList splitFields(const QString &line)
+{
+    QStringList out{QString()};
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        if (ch == QLatin1Char('\\') && i + 1 < line.size()
+            && (line[i + 1] == QLatin1Char('|') || line[i + 1] == QLatin1Char('\\'))) {
+            out.last() += line[++i];
+        } else if (ch == QLatin1Char('|')) {
+            out << QString();
+        } else {
+            out.last() += ch;
+        }
+    }
+    return out;
+}
+
 QString literal(const QString &v)
 {
     return v.isNull() ? QStringLiteral("NULL") : sql::quote(v);
@@ -81,7 +99,7 @@ bool ContentScript::parse(const QString &text, const QString &sourceName, QStrin
             continue;
         }
 
-        const QStringList fields = line.split(QLatin1Char('|'));
+        const QStringList fields = splitFields(line);
         if (fields.size() > columns.size())
             return fail(n + 1, QStringLiteral("more fields than columns"));
         Row row;

@@ -15,7 +15,8 @@ class Connection;
 //   =ColD value                every following row of the block also sets ColD
 //   =ColE @ColA                ... or copies another column of the same row
 //   =ColD                      (no value) stops setting ColD
-//   1|text|                    a row; an empty field takes the block value or NULL
+//   1|text|                    a row; an empty field takes the block value or NULL,
+//                               '' is an empty text, \| a bar inside a value
 // Blocks without an ID column are numbered on, per table, from the last ID written.
 class ContentScript {
 public:

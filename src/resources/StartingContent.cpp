@@ -15,7 +15,7 @@ namespace {
 // the catalogue first, since the rights and lists below refer to its ids.
 const char *const kMainFiles[] = {
     "tables.txt", "fields.txt", "relations.txt", "rights.txt", "options.txt",
-    "datalists.txt", "regions.txt", "treeview.txt", "analyses.txt",
+    "datalists.txt", "regions.txt", "treeview.txt", "analyses.txt", "codes.txt",
 };
 
 const char *const kSmsFiles[] = {

@@ -149,3 +149,40 @@ TEST(CatalogueContent, ImportWizardTargetsAreMemberAndProductFieldsOnly)
                           "U_Product.Price", "U_Product.Unit"})
         EXPECT_TRUE(fields.contains(QString::fromLatin1(k))) << k;
 }
+
+// The loader's own statement: needs the translator's + on text for FullFieldName.
+TEST(CatalogueContent, TheFieldCatalogueStatementLoadsEveryDisplayedField)
+{
+    TestDatabase t;
+    const tyke::ResultSet rs = t.select(QStringLiteral(
+        "SELECT S_FieldInfo.ID, S_FieldInfo.TableName, S_FieldInfo.FieldName, S_FieldInfo.DefaultName, S_FieldInfo.SetName, "
+        "S_FieldInfo.FieldType, S_FieldInfo.Mask, S_FieldInfo.CanNull, S_FieldInfo.CanRepeat, S_FieldInfo.CanCustomize, "
+        "S_FieldInfo.Width, S_FieldInfo.List, S_FieldInfo.TableName + '.' + S_FieldInfo.FieldName AS FullFieldName, "
+        "S_TableInfo.Name FROM S_FieldInfo INNER JOIN S_TableInfo ON S_FieldInfo.TableName = S_TableInfo.TableName WHERE "
+        "(S_FieldInfo.DefaultName <> '') ORDER BY S_FieldInfo.TableName, S_FieldInfo.List "));
+    EXPECT_EQ(rs.rowCount(), t.scalar(QStringLiteral("SELECT COUNT(*) FROM S_FieldInfo")).toInt());
+    QSet<QString> full;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        full.insert(rs.text(r, QStringLiteral("FullFieldName")));
+    for (const char *k : {"U_Member.Area", "U_CashIn.Type", "U_Sale.Code", "S_City.City"})
+        EXPECT_TRUE(full.contains(QString::fromLatin1(k))) << k;
+}
+
+TEST(CatalogueContent, MemberFastQueryAndCustomisationOfferTheFieldsStaffLookFor)
+{
+    TestDatabase t;
+    const tyke::ResultSet rs = t.select(QStringLiteral(
+        "SELECT FieldName, SetName, FieldType FROM S_FieldInfo WHERE TableName = 'U_Member' AND List > 100 AND FieldType > 2 "
+        "AND FieldType <> 25 AND FieldType <> 33 AND SetName <> '' ORDER BY List"));
+    QStringList queryable;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        queryable << rs.text(r, QStringLiteral("FieldName"));
+    for (const char *f : {"Name", "Mobile", "VIPNO", "Birthday", "Area", "Personnel", "CreateDate", "Email", "City"})
+        EXPECT_TRUE(queryable.contains(QLatin1String(f))) << f;
+    for (const char *f : {"ID", "GUID", "Photo", "Password", "PersonnelID"})
+        EXPECT_FALSE(queryable.contains(QLatin1String(f))) << f;
+    EXPECT_EQ(queryable.first(), QStringLiteral("Code")) << "catalogue order";
+    // every table the customisation dialog offers has renameable fields; system tables have none
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM S_FieldInfo WHERE CanCustomize <> 0 AND List > 100 AND TableName LIKE 'S%'")).toInt(), 0);
+    EXPECT_GT(t.scalar(QStringLiteral("SELECT COUNT(*) FROM S_FieldInfo WHERE CanCustomize <> 0 AND List > 100 AND TableName = 'U_Member'")).toInt(), 30);
+}

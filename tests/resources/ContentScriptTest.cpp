@@ -43,6 +43,16 @@ TEST(ContentScript, RowsTakeBlockValuesCopiesAndNumbering)
     EXPECT_EQ(s.lastId(QStringLiteral("T")), 11);
 }
 
+TEST(ContentScript, EscapedBarsAndBackslashesStayInTheValue)
+{
+    ContentScript s;
+    QString error;
+    ASSERT_TRUE(s.parse(QStringLiteral("@T A|B\n0,X,2\\|2,N,4|a\\\\b\n"), QStringLiteral("t"), &error)) << error.toStdString();
+    const auto &row = s.blocks()[0].rows[0];
+    EXPECT_EQ(row.values[1], QStringLiteral("0,X,2|2,N,4"));
+    EXPECT_EQ(row.values[2], QStringLiteral("a\\b"));
+}
+
 TEST(ContentScript, MalformedFilesAreRefusedWithTheLine)
 {
     const struct { const char *name; const char *text; const char *line; } cases[] = {
@@ -63,7 +73,7 @@ TEST(ContentScript, MalformedFilesAreRefusedWithTheLine)
 TEST(ContentScript, EveryShippedFileIsPresentAndReadable)
 {
     for (const char *name : {"tables.txt", "fields.txt", "relations.txt", "rights.txt", "options.txt", "datalists.txt",
-                             "regions.txt", "treeview.txt", "analyses.txt", "sms-options.txt"}) {
+                             "regions.txt", "treeview.txt", "analyses.txt", "codes.txt", "sms-options.txt"}) {
         const QString text = ContentScript::resourceText(QString::fromLatin1(name));
         ASSERT_FALSE(text.isEmpty()) << name;
         ContentScript s;

@@ -281,6 +281,19 @@ TEST(StartingLogin, CompanyRowAndMainCurrency)
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM S_Money WHERE ISMain <> 0")).toInt(), 1);
 }
 
+TEST(StartingCodes, NumberedTablesHaveFormulasThatGiveCodes)
+{
+    const struct { const char *table; const char *code; } cases[] = {
+        {"U_Member", "HY000007"}, {"U_Sale", "XF0903050007"}, {"U_CashIn", "SK0903050007"},
+        {"U_Product", "SP00007"}, {"U_Personnel", "0007"},
+    };
+    TestDatabase t;
+    t.conn().clock().setFixed(QDateTime(QDate(2009, 3, 5), QTime(10, 0)));
+    for (const auto &c : cases)
+        EXPECT_EQ(t.db().CodeFormula(QLatin1String(c.table), 7), QLatin1String(c.code)) << c.table;
+    EXPECT_EQ(t.db().CodeFormula(QStringLiteral("U_Member"), 1234567), QStringLiteral("HY1234567")) << "longer numbers stay whole";
+}
+
 TEST(StartingOptions, GlobalDefaultsAreSetOnceEach)
 {
     const struct { const char *key; const char *value; } cases[] = {
