@@ -21,6 +21,30 @@ QString text(const char *name)
 {
     return Str(QStringLiteral("FastQuery/") + QLatin1String(name));
 }
+// A short example of what the value box expects, where the mask alone would not tell.
+QString placeholder(const FastQueryCondition &logic)
+{
+    if (!logic.valueEditable())
+        return QString();
+    const int op = logic.operatorIndex();
+    switch (logic.valueKind()) {
+    case QueryValueKind::WholeNumber:
+    case QueryValueKind::Decimal:
+        return op == 6 ? text("HintRange") : QString();
+    case QueryValueKind::Date:
+        return op <= 8 ? text("HintDate") : text("HintCount");
+    case QueryValueKind::Anniversary:
+        if (op == 5)
+            return text("HintDate");
+        if (op == 6)
+            return text("HintMonth");
+        if (op == 7)
+            return text("HintDay");
+        return text("HintCount");
+    default:
+        return QString();
+    }
+}
 } // namespace
 
 TframeFastQuery::TframeFastQuery(QWidget *parent)
@@ -149,6 +173,7 @@ void TframeFastQuery::showValueEditor()
     edtValue->setValidator(mask.isEmpty() ? nullptr
                                           : new QRegularExpressionValidator(QRegularExpression(mask), edtValue));
     delete old;
+    edtValue->setPlaceholderText(placeholder(m_logic));
     if (edtValue->text() != m_logic.value())
         edtValue->setText(m_logic.value());
     m_updating = false;
