@@ -80,7 +80,7 @@ QString deleteCascadeSql(const SqlReader &read, const QString &table, qint64 id,
 {
     *ok = true;
     const QString idText = QString::number(id);
-    const QStringList ids(8, idText);
+    const QStringList ids(16, idText);
     if (table == QLatin1String("U_Exchange")) {
         // The lines' stock is read before the batch deletes them.
         const QString restore = stockRestoreSql(read, QStringLiteral("U_ExchangeD"), id, ok);
@@ -94,9 +94,11 @@ QString deleteCascadeSql(const SqlReader &read, const QString &table, qint64 id,
     }
     if (table == QLatin1String("U_CashIn"))
         return fill(QStringLiteral("CascadeCashIn"), ids);
+    if (table == QLatin1String("U_Point"))
+        return fill(QStringLiteral("CascadePoint"), ids); // its links only, never other vouchers
     if (table == QLatin1String("U_Product"))
         return fill(QStringLiteral("CascadeProduct"), ids);
-    return QString(); // U_Point and every other table: nothing depends on the record
+    return QString(); // nothing depends on records of other tables
 }
 
 bool runBatch(Connection &conn, const QString &batch)

@@ -44,6 +44,19 @@ QString PointChangeSql(qint64 memberId, Money threshold, double points, const Le
         + ledger::fill(QStringLiteral("PointChange"), {ledger::signedTerm(!(points > 0), points), id});
 }
 
+QString PointSpendSql(qint64 memberId, double points)
+{
+    const QString id = QString::number(memberId);
+    return ledger::fill(QStringLiteral("PointRepair"), {id}) + QStringLiteral(" GO ")
+        + ledger::fill(QStringLiteral("PointChange"), {ledger::signedTerm(points > 0, points), id})
+        + QStringLiteral(" GO ");
+}
+
+QString StockTakeSql(qint64 productId, double quantity)
+{
+    return ledger::stockChangeSql(productId, -quantity);
+}
+
 QString ExchangeStockRestoreSql(Database &db, qint64 exchangeId, bool *ok)
 {
     auto read = [&db](const QString &sql, ResultSet &out) { return db.OpenQuery(sql, out); };
@@ -57,6 +70,14 @@ QString SaleStockRestoreSql(Database &db, qint64 saleId, bool *ok)
 }
 
 namespace ledger {
+
+QString stockChangeSql(qint64 productId, double quantity)
+{
+    const QString product = QString::number(productId);
+    // A product without a stock count starts from 0 rather than staying NULL.
+    return QLatin1Char(' ') + fill(QStringLiteral("StockRepair"), {product}) + QStringLiteral(" GO ")
+        + fill(QStringLiteral("StockChange"), {signedTerm(!(quantity > 0), quantity), product}) + QStringLiteral(" GO ");
+}
 
 QString stockRestoreSql(const SqlReader &read, const QString &detailTable, qint64 masterId, bool *ok)
 {
@@ -73,11 +94,7 @@ QString stockRestoreSql(const SqlReader &read, const QString &detailTable, qint6
     for (int r = 0; r < lines.rowCount(); ++r) {
         if (!isTrue(lines.value(r, QStringLiteral("Stocks"))))
             continue;
-        const QString product = QString::number(lines.integer(r, QStringLiteral("NameID")));
-        const double n = lines.number(r, QStringLiteral("Number"));
-        // A product without a stock count starts from 0 rather than staying NULL.
-        out += QLatin1Char(' ') + fill(QStringLiteral("StockRepair"), {product}) + QStringLiteral(" GO ")
-            + fill(QStringLiteral("StockChange"), {signedTerm(!(n > 0), n), product}) + QStringLiteral(" GO ");
+        out += stockChangeSql(lines.integer(r, QStringLiteral("NameID")), lines.number(r, QStringLiteral("Number")));
     }
     if (ok)
         *ok = true;

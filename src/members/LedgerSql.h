@@ -22,6 +22,12 @@ QString AvailableCreditedChangeSql(qint64 memberId, Money amount);
 // reached PointStart while UsePointStart is on, or when point approval is on.
 QString PointChangeSql(qint64 memberId, Money threshold, double points, const LedgerOptions &options);
 
+// For the editors' own moves, with the same NULL repair: points spent in an
+// exchange (down by points, no point rules: spending is never held back) and
+// stock taken by a stock-kept line (down by quantity). Both end with " GO ".
+QString PointSpendSql(qint64 memberId, double points);
+QString StockTakeSql(qint64 productId, double quantity);
+
 // Stock of every stock-kept line of the exchange voucher / order goes back up by
 // the line's quantity. Each statement ends with " GO ". Build while the lines still
 // exist. ok (when given) is false when the lines could not be read; the read-failure
@@ -34,6 +40,9 @@ namespace ledger {
 // Reads one result; false on failure. Lets the delete run its reads inside its own
 // transaction and report a failure once.
 using SqlReader = std::function<bool(const QString &sql, ResultSet &out)>;
+
+// Stock of a product up by quantity (down for a negative one), NULL repaired first.
+QString stockChangeSql(qint64 productId, double quantity);
 
 // The stock restore over a detail table (U_ExchangeD or U_SaleP) of master id.
 QString stockRestoreSql(const SqlReader &read, const QString &detailTable, qint64 masterId, bool *ok);

@@ -136,7 +136,9 @@ TEST(LedgerDelete, ExchangeGivesPointsAndStockBackAndKeepsItsPointVoucher)
     EXPECT_EQ(count(t, QStringLiteral("U_ExchangeD WHERE MasterID = 40")), 0);
     EXPECT_EQ(count(t, QStringLiteral("U_ExchangeD WHERE MasterID = 41")), 1);
     EXPECT_EQ(count(t, QStringLiteral("U_Point WHERE ID = 22")), 1);
-    EXPECT_EQ(count(t, QStringLiteral("R_Point WHERE ExchangeID = 40")), 1);
+    // The link goes: a later exchange taking ID 40 must not find this voucher's point row.
+    EXPECT_EQ(count(t, QStringLiteral("R_Point WHERE ExchangeID = 40")), 0);
+    EXPECT_EQ(count(t, QStringLiteral("R_Point")), 4);
     EXPECT_DOUBLE_EQ(memberNumber(t, 2, "Point"), 60);
 }
 
@@ -173,7 +175,8 @@ TEST_P(LedgerDeleteOrder, UndoesTheOrderOnTheMemberStockAndLinkedVouchers)
     EXPECT_EQ(count(t, QStringLiteral("U_SaleD WHERE MasterID = 11")), 1);
     EXPECT_EQ(count(t, QStringLiteral("U_Point WHERE ID IN (22, 23, 24, 25)")), 4);
     EXPECT_EQ(count(t, QStringLiteral("U_CashIn WHERE ID IN (31, 32)")), 2);
-    EXPECT_EQ(count(t, QStringLiteral("R_Point")), 5);
+    EXPECT_EQ(count(t, QStringLiteral("R_Point WHERE SaleID = 10")), 0);
+    EXPECT_EQ(count(t, QStringLiteral("R_Point")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ledger, LedgerDeleteOrder,
@@ -187,14 +190,15 @@ TEST(LedgerDelete, PointVoucherTouchesNothingElse)
     TestDatabase t;
     buildStudio(t);
     const QStringList before = snapshot(t, {QStringLiteral("U_Member"), QStringLiteral("U_Point")});
-    const QStringList pointsBefore = snapshot(t, {});
+    t.exec(QStringLiteral("INSERT INTO R_Point (ID, PointID, MemberID) VALUES (9, 23, 1)"));
     Answers a;
     ASSERT_EQ(DeleteGridRecord(t.db(), QStringLiteral("U_Point"), {23}, a.prompts()), DeleteOutcome::Deleted);
     EXPECT_DOUBLE_EQ(memberNumber(t, 1, "Point"), 185);
     EXPECT_DOUBLE_EQ(memberNumber(t, 2, "Point"), 60);
-    EXPECT_EQ(count(t, QStringLiteral("U_Point")), 6 - 1);
+    EXPECT_EQ(count(t, QStringLiteral("U_Point WHERE ID = 23")), 0);
+    EXPECT_EQ(count(t, QStringLiteral("U_Point")), 5);
+    // Everything else as it was, its own link row gone with it.
     EXPECT_EQ(snapshot(t, {QStringLiteral("U_Member"), QStringLiteral("U_Point")}), before);
-    EXPECT_NE(snapshot(t, {}), pointsBefore);
 }
 
 TEST(LedgerDelete, CashInDeletesItsLinkedPointVouchersAndLeavesPointsAlone)
@@ -235,7 +239,9 @@ TEST(LedgerDelete, MemberTakesItsVouchersAndTheirLinesWithIt)
     EXPECT_EQ(count(t, QStringLiteral("U_ExchangeD WHERE MasterID = 41")), 1);
     EXPECT_EQ(count(t, QStringLiteral("U_Point WHERE MemberID = 2")), 2);
     EXPECT_EQ(count(t, QStringLiteral("U_CashIn WHERE NameID = 2")), 1);
-    EXPECT_EQ(count(t, QStringLiteral("R_Point")), 5);
+    // Every link names one of member 1's vouchers and goes with it.
+    EXPECT_EQ(count(t, QStringLiteral("R_Point")), 0);
+    EXPECT_EQ(count(t, QStringLiteral("U_Point WHERE ID = 21")), 1); // the introducer keeps the award
     EXPECT_DOUBLE_EQ(stockOf(t, 1), 10);
 }
 
