@@ -16,6 +16,7 @@ namespace {
 const char *const kMainFiles[] = {
     "tables.txt", "fields.txt", "relations.txt", "rights.txt", "options.txt",
     "datalists.txt", "regions.txt", "treeview.txt", "analyses.txt", "codes.txt",
+    "starter.txt",
 };
 
 const char *const kSmsFiles[] = {

@@ -73,7 +73,7 @@ TEST(ContentScript, MalformedFilesAreRefusedWithTheLine)
 TEST(ContentScript, EveryShippedFileIsPresentAndReadable)
 {
     for (const char *name : {"tables.txt", "fields.txt", "relations.txt", "rights.txt", "options.txt", "datalists.txt",
-                             "regions.txt", "treeview.txt", "analyses.txt", "codes.txt", "sms-options.txt"}) {
+                             "regions.txt", "treeview.txt", "analyses.txt", "codes.txt", "starter.txt", "sms-options.txt"}) {
         const QString text = ContentScript::resourceText(QString::fromLatin1(name));
         ASSERT_FALSE(text.isEmpty()) << name;
         ContentScript s;

@@ -182,6 +182,34 @@ TEST(StartingAnalyses, StoredStatementsRunAsTheyStand)
     }
 }
 
+TEST(StartingTrees, CardLevelsAndProductTypesAreWellFormedTreeNodes)
+{
+    TestDatabase t;
+    for (const char *table : {"U_VIPType", "U_ProductType", "U_Department"}) {
+        const ResultSet rs = t.select(QStringLiteral("SELECT ID, ParentID, Pedigree, Name, GUID FROM %1").arg(QLatin1String(table)));
+        ASSERT_GT(rs.rowCount(), 0) << table;
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            const qint64 id = rs.integer(r, QStringLiteral("ID"));
+            const qint64 parent = rs.integer(r, QStringLiteral("ParentID"));
+            const QString parentPedigree = parent == 0
+                ? QStringLiteral(",")
+                : t.scalar(QStringLiteral("SELECT Pedigree FROM %1 WHERE ID = %2").arg(QLatin1String(table)).arg(parent)).toString();
+            EXPECT_EQ(rs.text(r, QStringLiteral("Pedigree")), parentPedigree + QString::number(id) + QLatin1Char(','))
+                << table << " " << id;
+            EXPECT_EQ(rs.text(r, QStringLiteral("GUID")).size(), 38) << table << " " << id;
+            EXPECT_FALSE(rs.text(r, QStringLiteral("Name")).isEmpty());
+        }
+    }
+    // the member editor's card-level tree, top level
+    const ResultSet levels = t.select(QStringLiteral(
+        "SELECT Name, ID, ParentID, Pedigree, Discount, Times, Account, Credited, Exchange, Remark FROM U_VIPType WHERE (ParentID = 0) "));
+    ASSERT_GT(levels.rowCount(), 0);
+    for (int r = 0; r < levels.rowCount(); ++r) {
+        const double discount = levels.number(r, QStringLiteral("Discount"));
+        EXPECT_TRUE(discount > 0 && discount <= 100) << levels.text(r, QStringLiteral("Name")).toStdString();
+    }
+}
+
 TEST(StartingSms, SettingsOfTheMessageDatabase)
 {
     QString error;
