@@ -221,3 +221,18 @@ TEST(LedgerAdjustMemberColumn, RefusesANameThatIsNotAMemberColumn)
     EXPECT_FALSE(AdjustMemberColumn(t.db(), QStringLiteral("NoSuchColumn"), 1, 1));
     EXPECT_DOUBLE_EQ(memberValue(t, 1, QStringLiteral("Point")).toDouble(), 10);
 }
+
+TEST(LedgerEditorMoves, SpendingPointsAndTakingStockRepairNullFirst)
+{
+    TestDatabase t;
+    addMember(t, 1, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("NULL"));
+    addMember(t, 2, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("100"));
+    addProduct(t, 1, QStringLiteral("NULL"));
+    addProduct(t, 2, QStringLiteral("10"));
+    // Spending ignores the point rules: approval and thresholds only hold back earning.
+    ASSERT_TRUE(t.db().ExecuteSql(PointSpendSql(1, 30) + PointSpendSql(2, -4.5) + StockTakeSql(1, 2) + StockTakeSql(2, -1.5)));
+    EXPECT_DOUBLE_EQ(memberValue(t, 1, QStringLiteral("Point")).toDouble(), -30);
+    EXPECT_DOUBLE_EQ(memberValue(t, 2, QStringLiteral("Point")).toDouble(), 104.5);
+    EXPECT_DOUBLE_EQ(stockOf(t, 1), -2);
+    EXPECT_DOUBLE_EQ(stockOf(t, 2), 11.5);
+}
