@@ -403,6 +403,14 @@ QString FastQueryCondition::buildAnniversary(const QString &f, const QString &v)
         return refuse(key("BadCondition"));
     const QString n = v;
     const QString sevenN = QStringLiteral("7 * ") + n;
+    // A window as long as a year or longer holds every birthday; written as a window,
+    // its ends would meet somewhere inside the year and cut it short.
+    const qint64 count = n.size() > 9 ? Q_INT64_C(999999999) : n.toLongLong();
+    const bool wholeYear = (op == 12 && count >= 183) || (op == 13 && count >= 26) || (op == 14 && count >= 6)
+                           || ((op == 15 || op == 18) && count >= 366) || ((op == 16 || op == 19) && count >= 53)
+                           || ((op == 17 || op == 20) && count >= 12);
+    if (wholeYear)
+        return fillT("AnniversaryAnyDay", {f});
     switch (op) {
     case 12: return window(a, nowMinus(n), nowPlus(n));
     case 13: return window(a, shift(QStringLiteral("2 - ") + sevenN + QStringLiteral(" - ") + weekday),
@@ -411,7 +419,7 @@ QString FastQueryCondition::buildAnniversary(const QString &f, const QString &v)
     case 15: return counted(n) + window(a, nowPlus(QStringLiteral("1")), nowPlus(n));
     case 16: return counted(n) + window(a, shift(QStringLiteral("9 - ") + weekday),
                                         shift(QStringLiteral("8 + ") + sevenN + QStringLiteral(" - ") + weekday));
-    // With N = 0 the month windows would wrap round the whole year: no months at all.
+    // N = 0 is no window at all; unguarded, the reversed ends would read as a window over the year end.
     case 17: return counted(n) + window(month(f), monthShift(QStringLiteral("1")), monthShift(n));
     case 18: return counted(n) + window(a, nowMinus(n), nowMinus(QStringLiteral("1")));
     case 19: return counted(n) + window(a, shift(QStringLiteral("2 - ") + sevenN + QStringLiteral(" - ") + weekday),

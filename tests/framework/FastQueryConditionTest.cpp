@@ -155,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Anniversaries, FastQueryFragments, ::testing::Values(
     FragmentCase{"NthDayAhead", 27, "Birthday", 21, QStringLiteral("3"), QStringLiteral("AND (CDATE('2008' + FORMAT(U_Member.Birthday, '-mm-dd')) =  CDATE('2008' + FORMAT(NOW() + 3, '-mm-dd'))) ")},
     FragmentCase{"NthDayBack", 27, "Birthday", 22, QStringLiteral("3"), QStringLiteral("AND (CDATE('2008' + FORMAT(U_Member.Birthday, '-mm-dd')) =  CDATE('2008' + FORMAT(NOW() - 3, '-mm-dd'))) ")},
     FragmentCase{"CountRefused", 27, "Birthday", 12, QStringLiteral("x"), QString(), true},
+    // A window of a year or more holds every birthday.
+    FragmentCase{"RecentMonthsWholeYear", 27, "Birthday", 14, QStringLiteral("6"), QStringLiteral("AND (U_Member.Birthday IS NOT NULL) ")},
+    FragmentCase{"ComingDaysHugeCount", 27, "Birthday", 15, QStringLiteral("99999999999999999999"), QStringLiteral("AND (U_Member.Birthday IS NOT NULL) ")},
     // Windows are written so that they may run over the year end.
     FragmentCase{"ThisWeekWindow", 27, "Birthday", 3, QString(),
                  QStringLiteral("AND (((CDATE('2008' + FORMAT(DATEADD('d', 2 - WEEKDAY(NOW()), NOW()), '-mm-dd')) <= "

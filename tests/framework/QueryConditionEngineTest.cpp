@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QMap>
+#include <functional>
 #include <set>
 
 namespace tyke {
@@ -99,40 +99,59 @@ bool inWindow(const T &x, const T &lo, const T &hi)
     return lo <= hi ? (x >= lo && x <= hi) : (x >= lo || x <= hi);
 }
 
-bool anniversaryOpSelects(int op, const std::optional<QDate> &field, const QDate &now, const QDate &typed, int n)
+// Whether a birthday falls on one of the days now+from .. now+to, counted day by day;
+// in a year without 29 February, that birthday is passed when the window goes on
+// from 28 February to 1 March.
+std::function<bool(const QDate &)> birthdayInDays(const QDate &now, int from, int to)
 {
-    if (!field)
-        return false;
-    const QDate f = *field;
-    const QDate a = md(f);
+    std::set<QDate> days;
+    for (int k = from; k <= to; ++k) {
+        const QDate d = now.addDays(k);
+        days.insert(md(d));
+        if (k < to && d.month() == 2 && d.day() == 28 && d.addDays(1).month() == 3)
+            days.insert(QDate(2008, 2, 29));
+    }
+    return [days](const QDate &f) { return days.count(md(f)) > 0; };
+}
+
+std::function<bool(const QDate &)> birthdayInMonths(const QDate &now, int from, int to)
+{
+    std::set<int> months;
+    for (int k = from; k <= to; ++k)
+        months.insert(now.addMonths(k).month());
+    return [months](const QDate &f) { return months.count(f.month()) > 0; };
+}
+
+// What each anniversary operator selects, worked out by counting days and months.
+std::function<bool(const QDate &)> anniversaryRule(int op, const QDate &now, const QDate &typed, int n)
+{
     const int w = weekday(now);
-    auto at = [&](int k) { return md(now.addDays(k)); };
-    auto month = [&](int k) { return now.addMonths(k).month(); };
+    auto none = [](const QDate &) { return false; };
     switch (op) {
-    case 0: return f.month() == now.month() && f.day() == now.day();
-    case 1: return a == at(-1);
-    case 2: return a == at(1);
-    case 3: return inWindow(a, at(2 - w), at(8 - w)); // Monday to Sunday; on a Sunday the coming week
-    case 4: return f.month() == now.month();
-    case 5: return f == typed;
-    case 6: return f.month() == 2;
-    case 7: return f.day() == 29;
-    case 8: return inWindow(a, at(-5 - w), at(1 - w));
-    case 9: return f.month() == month(-1);
-    case 10: return inWindow(a, at(9 - w), at(15 - w));
-    case 11: return f.month() == month(1);
-    case 12: return inWindow(a, at(-n), at(n));
-    case 13: return inWindow(a, at(2 - 7 * n - w), at(8 + 7 * n - w));
-    case 14: return inWindow(f.month(), month(-n), month(n));
-    case 15: return n > 0 && inWindow(a, at(1), at(n));
-    case 16: return n > 0 && inWindow(a, at(9 - w), at(8 + 7 * n - w));
-    case 17: return n > 0 && inWindow(f.month(), month(1), month(n));
-    case 18: return n > 0 && inWindow(a, at(-n), at(-1));
-    case 19: return n > 0 && inWindow(a, at(2 - 7 * n - w), at(1 - w));
-    case 20: return n > 0 && inWindow(f.month(), month(-n), month(-1));
-    case 21: return a == at(n);
-    case 22: return a == at(-n);
-    default: return false;
+    case 0: return [now](const QDate &f) { return f.month() == now.month() && f.day() == now.day(); };
+    case 1: return [now](const QDate &f) { return md(f) == md(now.addDays(-1)); };
+    case 2: return [now](const QDate &f) { return md(f) == md(now.addDays(1)); };
+    case 3: return birthdayInDays(now, 2 - w, 8 - w); // Monday to Sunday; on a Sunday the coming week
+    case 4: return [now](const QDate &f) { return f.month() == now.month(); };
+    case 5: return [typed](const QDate &f) { return f == typed; };
+    case 6: return [](const QDate &f) { return f.month() == 2; };
+    case 7: return [](const QDate &f) { return f.day() == 29; };
+    case 8: return birthdayInDays(now, -5 - w, 1 - w);
+    case 9: return birthdayInMonths(now, -1, -1);
+    case 10: return birthdayInDays(now, 9 - w, 15 - w);
+    case 11: return birthdayInMonths(now, 1, 1);
+    case 12: return birthdayInDays(now, -n, n);
+    case 13: return birthdayInDays(now, 2 - 7 * n - w, 8 + 7 * n - w);
+    case 14: return birthdayInMonths(now, -n, n);
+    case 15: return n > 0 ? birthdayInDays(now, 1, n) : none;
+    case 16: return n > 0 ? birthdayInDays(now, 9 - w, 8 + 7 * n - w) : none;
+    case 17: return n > 0 ? birthdayInMonths(now, 1, n) : none;
+    case 18: return n > 0 ? birthdayInDays(now, -n, -1) : none;
+    case 19: return n > 0 ? birthdayInDays(now, 2 - 7 * n - w, 1 - w) : none;
+    case 20: return n > 0 ? birthdayInMonths(now, -n, -1) : none;
+    case 21: return [now, n](const QDate &f) { return md(f) == md(now.addDays(n)); };
+    case 22: return [now, n](const QDate &f) { return md(f) == md(now.addDays(-n)); };
+    default: return none;
     }
 }
 
@@ -265,19 +284,24 @@ TEST_F(QueryConditionsOnEngine, AnniversaryOperators)
         const QDate typed(2008, 2, 29);
         for (int op = 0; op <= 22; ++op) {
             QStringList values{QString()};
-            if (op == 5)
+            if (op == 5) {
                 values = {QStringLiteral("2008/2/29")};
-            else if (op == 6)
+            } else if (op == 6) {
                 values = {QStringLiteral("2")};
-            else if (op == 7)
+            } else if (op == 7) {
                 values = {QStringLiteral("29")};
-            else if (needsCount(op, true))
-                values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")};
+            } else if (needsCount(op, true)) {
+                // Small windows, and windows near and past a whole year.
+                values.clear();
+                for (int n : {0, 1, 3, 5, 6, 25, 26, 52, 53, 182, 183, 365, 366})
+                    values << QString::number(n);
+            }
             for (const QString &value : values) {
                 const int n = value.toInt();
                 const QString what = QStringLiteral("anniversary op %1 value '%2' now %3").arg(op).arg(value, now.toString(Qt::ISODate));
+                const auto rule = anniversaryRule(op, now, typed, n);
                 expectSelection(what, condition("Birthday", 27, op, value),
-                                [&](const Member &m) { return anniversaryOpSelects(op, m.birthday, now, typed, n); });
+                                [&](const Member &m) { return m.birthday && rule(*m.birthday); });
             }
         }
     }
