@@ -1,5 +1,7 @@
 #include "members/LedgerOptions.h"
 
+#include "foundation/TOptionStore.h"
+
 namespace tyke {
 
 LedgerOptions LedgerOptions::fromTexts(const QString &usePointStart, const QString &pointStart,
@@ -19,6 +21,14 @@ LedgerOptions LedgerOptions::read(const OptionReader &globalOption)
         return {};
     return fromTexts(globalOption(QStringLiteral("UsePointStart")), globalOption(QStringLiteral("PointStart")),
                      globalOption(QStringLiteral("InspectPoint")));
+}
+
+LedgerOptions LedgerOptions::read(const TOptionStore &options, bool inspectPoint)
+{
+    LedgerOptions o = fromTexts(options.GetOption(QStringLiteral("UsePointStart"), true),
+                                options.GetOption(QStringLiteral("PointStart"), true), QString());
+    o.inspectPoint = inspectPoint;
+    return o;
 }
 
 } // namespace tyke

@@ -8,6 +8,8 @@
 
 namespace tyke {
 
+class TOptionStore;
+
 struct LedgerOptions {
     bool usePointStart = false; // option UsePointStart is "True"
     Money pointStart;           // option PointStart; unparsable text counts as 0
@@ -19,6 +21,8 @@ struct LedgerOptions {
     // Reads the three global options through the caller's reader (key -> value text).
     using OptionReader = std::function<QString(const QString &key)>;
     static LedgerOptions read(const OptionReader &globalOption);
+    // The point rules from the sign-in's options, with the main window's approval flag.
+    static LedgerOptions read(const TOptionStore &options, bool inspectPoint);
 };
 
 } // namespace tyke

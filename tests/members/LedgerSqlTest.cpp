@@ -2,6 +2,7 @@
 #include "members/LedgerOperations.h"
 #include "members/LedgerSql.h"
 #include "members/LedgerText.h"
+#include "foundation/TOptionStore.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,22 @@ TEST(LedgerOptionsRead, ReadsTheThreeGlobalOptions)
     EXPECT_TRUE(o.usePointStart);
     EXPECT_EQ(o.pointStart, m("1000.5"));
     EXPECT_FALSE(o.inspectPoint);
+}
+
+TEST(LedgerOptionsRead, TakesThePointRulesFromTheGlobalOptions)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("DELETE FROM S_OptionInfo WHERE Relation IN ('UsePointStart', 'PointStart')"));
+    t.exec(QStringLiteral("INSERT INTO S_OptionInfo (ID, PersonnelID, Relation, SetValue) VALUES (9001, 0, 'UsePointStart', 'True')"));
+    t.exec(QStringLiteral("INSERT INTO S_OptionInfo (ID, PersonnelID, Relation, SetValue) VALUES (9002, 0, 'PointStart', '800')"));
+    // A person's own row is not the studio's rule.
+    t.exec(QStringLiteral("INSERT INTO S_OptionInfo (ID, PersonnelID, Relation, SetValue) VALUES (9003, 5, 'PointStart', '5')"));
+    TOptionStore store(t.db());
+    ASSERT_TRUE(store.Load(5));
+    const LedgerOptions o = LedgerOptions::read(store, true);
+    EXPECT_TRUE(o.usePointStart);
+    EXPECT_EQ(o.pointStart, m("800"));
+    EXPECT_TRUE(o.inspectPoint);
 }
 
 namespace {
