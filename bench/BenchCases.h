@@ -15,6 +15,7 @@ bool verifyQueryPairs();
 
 void registerMemberListCases();
 void registerConditionCases();
+void registerQueryBarCases();
 void registerOrderBatchCases();
 // Saves one order each way and compares what both stored; false on a difference.
 bool verifyOrderBatch();
