@@ -1,5 +1,7 @@
 // The list delete on a real database: reversals, record delete and cascade, all or nothing.
+#include "foundation/MessageBoxes.h"
 #include "members/LedgerDelete.h"
+#include "members/LedgerGridDelete.h"
 #include "members/LedgerOperations.h"
 #include "support/TestDatabase.h"
 
@@ -362,4 +364,27 @@ TEST(LedgerImmediate, DeleteCascadeAloneIsOneAtomicBatch)
     EXPECT_TRUE(DeleteCascade(t.db(), QStringLiteral("U_Exchange"), 40));
     EXPECT_DOUBLE_EQ(stockOf(t, 1), 13);
     EXPECT_EQ(count(t, QStringLiteral("U_ExchangeD WHERE MasterID = 40")), 0);
+}
+
+TEST(LedgerGridDelete, ListActionAsksInTheProgramsBoxesAndDeletes)
+{
+    TestDatabase t;
+    buildStudio(t);
+    QStringList shown;
+    bool answer = false;
+    MessageInterceptor boxes{[&shown](MessageKind, const QString &text) { shown << text; },
+                             [&answer](const QString &) { return answer; }};
+    setMessageInterceptor(&boxes);
+    const auto action = ledgerDeleteAction(t.db());
+    EXPECT_FALSE(action(nullptr, QStringLiteral("U_Point"), 23));
+    EXPECT_EQ(count(t, QStringLiteral("U_Point WHERE ID = 23")), 1);
+    answer = true;
+    EXPECT_TRUE(action(nullptr, QStringLiteral("U_Point"), 23));
+    EXPECT_EQ(count(t, QStringLiteral("U_Point WHERE ID = 23")), 0);
+    EXPECT_DOUBLE_EQ(memberNumber(t, 1, "Point"), 185);
+    // A failure is told in a box of its own.
+    EXPECT_FALSE(action(nullptr, QStringLiteral("NoSuchTable"), 1));
+    setMessageInterceptor(nullptr);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("确定要删除所选内容吗？"), QStringLiteral("确定要删除所选内容吗？"),
+                                  QStringLiteral("确定要删除所选内容吗？"), QStringLiteral("更新数据失败。请关闭系统稍候再试。")}));
 }
