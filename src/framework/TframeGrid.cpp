@@ -1,0 +1,445 @@
+#include "framework/TframeGrid.h"
+
+#include "engine/Database.h"
+#include "foundation/MessageBoxes.h"
+#include "framework/CaptionText.h"
+#include "framework/FrameworkContext.h"
+#include "framework/GridColumnBuilder.h"
+#include "framework/GridExporter.h"
+#include "framework/GridLayoutFile.h"
+#include "framework/GridListModel.h"
+#include "framework/GridPrinter.h"
+#include "framework/GridStatements.h"
+#include "framework/PageHost.h"
+#include "framework/TfrmExportOption.h"
+#include "framework/catalogue/TCatalogue.h"
+#include "resources/StartingContent.h"
+#include "resources/StringTable.h"
+#include "rights/TRightControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tyke {
+
+namespace {
+QString g(const char *key) { return Str(QStringLiteral("Grid/") + QLatin1String(key)); }
+
+QAction *makeAction(QWidget *owner, const QString &caption, const QString &hint)
+{
+    auto *a = new QAction(caption, owner);
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    owner->addAction(a);
+    return a;
+}
+} // namespace
+
+TframeGrid::TframeGrid(FrameworkContext &context, QWidget *parent) : QWidget(parent), m_ctx(context)
+{
+    m_model = std::make_unique<GridListModel>(m_ctx.db->connection());
+    m_model->setBackgroundReader(GridListModel::sameFileReader(m_ctx.db->connection(), mainDatabaseDefinition()));
+
+    actNew = makeAction(this, QString(), g("GridNewHint"));
+    actEdit = makeAction(this, QString(), g("GridEditHint"));
+    actDel = makeAction(this, QString(), g("GridDelHint"));
+    actRefresh = makeAction(this, g("GridRefresh"), g("GridRefreshHint"));
+    actPrint = makeAction(this, g("GridPrint"), g("GridPrintHint"));
+    actExcel = makeAction(this, g("GridExcel"), g("GridExcelHint"));
+    actCopy = makeAction(this, g("GridCopy"), g("GridCopyHint"));
+    actSaveLayout = makeAction(this, g("GridSaveLayout"), g("GridSaveLayoutHint"));
+    actResetLayout = makeAction(this, g("GridResetLayout"), g("GridResetLayoutHint"));
+    actCopy->setShortcut(QKeySequence::Copy);
+    actCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    m_view = new QTableView(this);
+    m_view->setModel(m_model.get());
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAlternatingRowColors(true);
+    m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideRight);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // no measuring of rows
+    m_view->verticalHeader()->hide();
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->horizontalHeader()->setSectionsMovable(true);
+    m_view->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_btnNew = new QPushButton(this);
+    m_btnEdit = new QPushButton(this);
+    m_btnDel = new QPushButton(this);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setContentsMargins(4, 4, 4, 4);
+    m_buttons->addWidget(m_btnNew);
+    m_buttons->addWidget(m_btnEdit);
+    m_buttons->addWidget(m_btnDel);
+    m_buttons->addStretch(1);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addLayout(m_buttons);
+    lay->addWidget(m_view, 1);
+
+    connect(m_btnNew, &QPushButton::clicked, actNew, &QAction::trigger);
+    connect(m_btnEdit, &QPushButton::clicked, actEdit, &QAction::trigger);
+    connect(m_btnDel, &QPushButton::clicked, actDel, &QAction::trigger);
+    connect(actNew, &QAction::triggered, this, [this] { emit recordRequested(1); });
+    connect(actEdit, &QAction::triggered, this, [this] { emit recordRequested(4); });
+    connect(actDel, &QAction::triggered, this, &TframeGrid::onDelete);
+    connect(actRefresh, &QAction::triggered, this, [this] { Refresh(false); });
+    connect(actPrint, &QAction::triggered, this, &TframeGrid::onPrint);
+    connect(actExcel, &QAction::triggered, this, &TframeGrid::onExcel);
+    connect(actCopy, &QAction::triggered, this, &TframeGrid::onCopy);
+    connect(actSaveLayout, &QAction::triggered, this, [this] {
+        if (saveLayout())
+            ShowInformation(this, g("GridLayoutSaved"));
+    });
+    connect(actResetLayout, &QAction::triggered, this, &TframeGrid::resetLayout);
+    connect(m_view, &QTableView::doubleClicked, this, [this] {
+        if (actEdit->isVisible() && actEdit->isEnabled())
+            actEdit->trigger();
+    });
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu menu(this);
+        for (QAction *a : {actNew, actEdit, actDel})
+            if (a->isVisible())
+                menu.addAction(a);
+        menu.addSeparator();
+        menu.addAction(actRefresh);
+        for (QAction *a : {actCopy, actExcel, actPrint})
+            if (a->isVisible())
+                menu.addAction(a);
+        menu.addSeparator();
+        menu.addAction(actSaveLayout);
+        menu.addAction(actResetLayout);
+        menu.exec(m_view->viewport()->mapToGlobal(pos));
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        updateActionState();
+        emit selectionChanged();
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit selectionChanged(); });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &TframeGrid::updateActionState);
+    updateActionState();
+}
+
+TframeGrid::~TframeGrid()
+{
+    m_view->setModel(nullptr);
+}
+
+void TframeGrid::setKey(const QString &key)
+{
+    m_key = key;
+    m_built = false;
+}
+
+QString TframeGrid::table() const
+{
+    return GridStatements::tableOfKey(m_key);
+}
+
+void TframeGrid::Refresh(bool rebuild)
+{
+    const QString t = table();
+    const QString scope = m_ctx.rights ? m_ctx.rights->ScopeFilter(t) : QString();
+    const TCatalogue *cat = m_ctx.catalogue;
+    GridStatements::NameOrMarker names = [cat](const QString &tb, const QString &f) {
+        return cat ? cat->FieldDisplayNameOrMarker(tb, f) : TCatalogue::DisplayNameMarker(tb, f);
+    };
+    m_model->setQuery(GridStatements::masterQuery(t, m_condition, scope, names));
+    if (rebuild || !m_built) {
+        // Options of the view: sorting unless switched off, filters only when asked for.
+        m_view->setSortingEnabled(m_ctx.option(t + QStringLiteral(".Sorting")) != QLatin1String("False"));
+        m_model->setColumns({});
+    }
+    m_model->reload();
+    if (rebuild || !m_built) {
+        buildColumns();
+        m_built = true;
+    }
+    ApplyRights();
+    updateActionState();
+}
+
+void TframeGrid::buildColumns()
+{
+    const QString t = table();
+    const QStringList result = m_model->resultColumns();
+    GridColumns cols;
+    const bool joined = m_model->query().keyExpression.contains(QLatin1Char('.'));
+    if (joined) {
+        // The voucher's seller and date lead, under their display names.
+        const QString master = m_model->query().keyExpression.section(QLatin1Char('.'), 0, 0) == QLatin1String("U_ExchangeD")
+            ? QStringLiteral("U_Exchange") : QStringLiteral("U_Sale");
+        const QStringList fields{QStringLiteral("Sales"), QStringLiteral("CreateDate")};
+        for (int i = 0; i < 2 && i < result.size(); ++i) {
+            if (GridColumnBuilder::isMarkerColumn(result[i]))
+                continue;
+            GridColumn c;
+            c.field = result[i];
+            c.caption = result[i];
+            c.filterExpression = master + QLatin1Char('.') + fields[i];
+            c.kind = i == 1 ? ColumnKind::Date : ColumnKind::Text;
+            cols.push_back(c);
+        }
+    }
+    QList<FieldInfoRow> rows = m_ctx.catalogue ? m_ctx.catalogue->ListColumns(t, result) : QList<FieldInfoRow>();
+    if (!rows.isEmpty()) {
+        GridColumns fromCat = GridColumnBuilder::fromCatalogue(rows, result, joined ? t : QString());
+        for (GridColumn &c : fromCat)
+            c.kind = m_ctx.db->connection().columnKind(t, c.field);
+        cols += fromCat;
+    } else {
+        QList<ColumnKind> kinds;
+        for (const QString &c : result)
+            kinds << m_ctx.db->connection().columnKind(t, c);
+        cols = GridColumnBuilder::fromResult(result, kinds);
+    }
+    // A saved layout wins; one that no longer fits is removed.
+    const QString file = layoutFile();
+    if (QFile::exists(file)) {
+        QList<LayoutColumn> stored;
+        if (!GridLayoutFile::read(file, &stored) || !GridLayoutFile::apply(stored, &cols))
+            QFile::remove(file);
+    }
+    m_model->setColumns(cols);
+    applyColumnsToView();
+}
+
+void TframeGrid::applyColumnsToView()
+{
+    const GridColumns &cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        m_view->setColumnHidden(i, !cols[i].visible);
+        m_view->setColumnWidth(i, cols[i].width);
+    }
+}
+
+void TframeGrid::ApplyRights()
+{
+    const QString t = table();
+    const PageHost *host = m_ctx.pages;
+    auto caption = [&](int op) { return host ? host->OperationCaption(t, op) : QString(); };
+    const QString cNew = caption(1), cEdit = caption(4), cDel = caption(7);
+    actNew->setText(cNew.isEmpty() ? QString() : cNew + QStringLiteral("(&N)"));
+    actEdit->setText(cEdit.isEmpty() ? QString() : cEdit + QStringLiteral("(&E)"));
+    actDel->setText(cDel.isEmpty() ? QString() : cDel + QStringLiteral("(&D)"));
+    actNew->setVisible(!cNew.isEmpty() && m_ctx.hasTableRight(t, 0));
+    actEdit->setVisible(!cEdit.isEmpty() && m_ctx.hasTableRight(t, 1));
+    actDel->setVisible(!cDel.isEmpty() && m_ctx.hasTableRight(t, 2));
+    const bool print = m_ctx.hasTableRight(t, 4);
+    actPrint->setVisible(print);
+    actExcel->setVisible(print);
+    actCopy->setVisible(print);
+    const QList<std::pair<QPushButton *, QAction *>> pairs{{m_btnNew, actNew}, {m_btnEdit, actEdit}, {m_btnDel, actDel}};
+    for (const auto &[b, a] : pairs) {
+        const QString text = ButtonCaption(a->text());
+        b->setText(text);
+        b->setToolTip(a->toolTip());
+        b->setFixedWidth(ButtonWidth(text));
+        b->setVisible(a->isVisible());
+    }
+    updateActionState();
+}
+
+void TframeGrid::updateActionState()
+{
+    const bool any = m_view->selectionModel() && m_view->selectionModel()->hasSelection();
+    actEdit->setEnabled(any);
+    actDel->setEnabled(any);
+    actCopy->setEnabled(any);
+    if (m_btnEdit)
+        m_btnEdit->setEnabled(actEdit->isEnabled() && !actEdit->text().isEmpty() && any);
+    if (m_btnDel)
+        m_btnDel->setEnabled(any);
+}
+
+QList<qint64> TframeGrid::selectedKeys() const
+{
+    QList<qint64> keys;
+    if (!m_view->selectionModel())
+        return keys;
+    QList<int> rows;
+    for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    for (int r : rows)
+        keys << m_model->keyAt(r);
+    return keys;
+}
+
+qint64 TframeGrid::focusedKey() const
+{
+    const QModelIndex cur = m_view->currentIndex();
+    return cur.isValid() ? m_model->keyAt(cur.row()) : -1;
+}
+
+QVariant TframeGrid::focusedValue(const QString &field) const
+{
+    const QModelIndex cur = m_view->currentIndex();
+    if (!cur.isValid())
+        return {};
+    m_model->waitForRows(cur.row(), cur.row());
+    return m_model->value(cur.row(), field);
+}
+
+GridSnapshot TframeGrid::snapshot(bool allRows)
+{
+    GridSnapshot s;
+    const GridColumns &cols = m_model->columns();
+    QList<int> visible;
+    const QHeaderView *h = m_view->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (logical >= 0 && logical < cols.size() && !m_view->isColumnHidden(logical))
+            visible << logical;
+    }
+    for (int c : visible) {
+        s.captions << cols[c].caption;
+        s.kinds << cols[c].kind;
+        s.widths << m_view->columnWidth(c);
+    }
+    QList<int> rows;
+    if (allRows) {
+        m_model->waitUntilComplete();
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            rows << r;
+    } else if (m_view->selectionModel()) {
+        for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
+            rows << i.row();
+        std::sort(rows.begin(), rows.end());
+    }
+    if (!rows.isEmpty())
+        m_model->waitForRows(rows.front(), rows.back());
+    for (int r : rows) {
+        QVector<QVariant> out;
+        for (int c : visible)
+            out << m_model->data(m_model->index(r, c), Qt::EditRole);
+        s.rows.push_back(out);
+    }
+    return s;
+}
+
+bool TframeGrid::exportTo(const QString &file, bool allRows, QString *error)
+{
+    return GridExporter::writeXlsx(file, m_caption, snapshot(allRows), error);
+}
+
+void TframeGrid::printTo(QPrinter *printer, bool allRows)
+{
+    GridPrinter p(m_caption, snapshot(allRows), m_ctx.db->ServerTime());
+    p.print(printer);
+}
+
+QString TframeGrid::copyText() const
+{
+    return const_cast<TframeGrid *>(this)->snapshot(false).toTabText(false);
+}
+
+bool TframeGrid::askAllRows(bool *all)
+{
+    TfrmExportOption dlg(this);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    *all = dlg.allRows();
+    return true;
+}
+
+void TframeGrid::onExcel()
+{
+    bool all = false;
+    if (!askAllRows(&all))
+        return;
+    const QString proposed = m_ctx.cacheDir + GridExporter::proposedName(m_caption, m_ctx.db->ServerTime()) + QStringLiteral(".xlsx");
+    const QString file = QFileDialog::getSaveFileName(this, actExcel->text().remove(QLatin1Char('&')), proposed, g("ExportFilter"));
+    if (file.isEmpty())
+        return;
+    QString error;
+    if (!exportTo(file, all, &error))
+        ShowWarning(this, g("ExportFailed").arg(file));
+}
+
+void TframeGrid::onPrint()
+{
+    bool all = false;
+    if (!askAllRows(&all))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    GridPrinter::preparePrinter(&printer);
+    GridPrinter p(m_caption, snapshot(all), m_ctx.db->ServerTime());
+    QPrintPreviewDialog preview(&printer, this);
+    bool ok = true;
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *pr) { ok = p.print(pr) && ok; });
+    preview.exec();
+    if (!ok)
+        ShowInformation(this, g("PreviewFailed"));
+}
+
+void TframeGrid::onCopy()
+{
+    QApplication::clipboard()->setText(copyText());
+}
+
+void TframeGrid::onDelete()
+{
+    const qint64 id = focusedKey();
+    if (id < 0)
+        return;
+    bool deleted = false;
+    if (m_ctx.deleteRecord) {
+        deleted = m_ctx.deleteRecord(this, table(), id);
+    } else if (AskYesNo(this, g("ConfirmDelete"))) {
+        deleted = m_ctx.db->ExecuteSql(QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE ID = ") + QString::number(id));
+    }
+    if (deleted) {
+        Refresh(false);
+        emit recordsDeleted();
+    }
+}
+
+QString TframeGrid::layoutFile() const
+{
+    return GridLayoutFile::path(m_ctx.userDataDir, m_ctx.personnelId, table());
+}
+
+bool TframeGrid::saveLayout()
+{
+    QList<LayoutColumn> cols;
+    const GridColumns &mc = m_model->columns();
+    const QHeaderView *h = m_view->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (logical < 0 || logical >= mc.size())
+            continue;
+        cols.push_back({mc[logical].field, m_view->columnWidth(logical), !m_view->isColumnHidden(logical)});
+    }
+    return GridLayoutFile::write(layoutFile(), cols);
+}
+
+void TframeGrid::resetLayout()
+{
+    QFile::remove(layoutFile());
+    // Header order back to the model's own, then columns from the catalogue again.
+    QHeaderView *h = m_view->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i)
+        h->moveSection(h->visualIndex(i), i);
+    Refresh(true);
+}
+
+} // namespace tyke

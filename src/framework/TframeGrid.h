@@ -1,0 +1,94 @@
+// The list frame of every page: a grid over the list model with the record
+// actions (by rights), refresh, print, export, copy and the saved layout.
+#pragma once
+#include "framework/GridColumn.h"
+#include "framework/GridSnapshot.h"
+
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QHBoxLayout;
+class QPushButton;
+class QTableView;
+class QPrinter;
+
+namespace tyke {
+
+class FrameworkContext;
+class GridListModel;
+
+class TframeGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit TframeGrid(FrameworkContext &context, QWidget *parent = nullptr);
+    ~TframeGrid() override;
+
+    void setKey(const QString &key);
+    const QString &key() const { return m_key; }
+    QString table() const;
+    void setCondition(const QString &condition) { m_condition = condition; }
+    const QString &condition() const { return m_condition; }
+    void setCaption(const QString &caption) { m_caption = caption; }
+    const QString &caption() const { return m_caption; }
+
+    // Rebuild: columns and layout anew, then rows; otherwise rows only.
+    void Refresh(bool rebuild);
+    void ApplyRights();
+
+    GridListModel *model() const { return m_model.get(); }
+    QTableView *view() const { return m_view; }
+    QList<qint64> selectedKeys() const;
+    qint64 focusedKey() const;
+    QVariant focusedValue(const QString &field) const;
+
+    // The visible columns and the chosen rows (selected, or all).
+    GridSnapshot snapshot(bool allRows);
+    bool exportTo(const QString &file, bool allRows, QString *error = nullptr);
+    void printTo(QPrinter *printer, bool allRows);
+    QString copyText() const;
+
+    QString layoutFile() const;
+    bool saveLayout();
+    void resetLayout();
+
+    QAction *actNew = nullptr;
+    QAction *actEdit = nullptr;
+    QAction *actDel = nullptr;
+    QAction *actRefresh = nullptr;
+    QAction *actPrint = nullptr;
+    QAction *actExcel = nullptr;
+    QAction *actCopy = nullptr;
+    QAction *actSaveLayout = nullptr;
+    QAction *actResetLayout = nullptr;
+
+signals:
+    // Operation 1 (add) or 4 (edit) asked by the user.
+    void recordRequested(int operation);
+    void selectionChanged();
+    void recordsDeleted();
+
+private:
+    void buildColumns();
+    void applyColumnsToView();
+    void updateActionState();
+    void onDelete();
+    void onExcel();
+    void onPrint();
+    void onCopy();
+    bool askAllRows(bool *all);
+
+    FrameworkContext &m_ctx;
+    QString m_key;
+    QString m_condition;
+    QString m_caption;
+    std::unique_ptr<GridListModel> m_model;
+    QTableView *m_view = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
+    QPushButton *m_btnNew = nullptr;
+    QPushButton *m_btnEdit = nullptr;
+    QPushButton *m_btnDel = nullptr;
+    bool m_built = false;
+};
+
+} // namespace tyke

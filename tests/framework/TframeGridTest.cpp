@@ -1,0 +1,215 @@
+#include "engine/Database.h"
+#include "foundation/TPageControl.h"
+#include "framework/FrameworkContext.h"
+#include "framework/GridLayoutFile.h"
+#include "framework/GridListModel.h"
+#include "framework/GridPrinter.h"
+#include "framework/PageHost.h"
+#include "framework/TframeGrid.h"
+#include "framework/catalogue/TCatalogue.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tyke;
+
+namespace {
+
+struct GridFixture {
+    test::TestDatabase t;
+    TCatalogue catalogue{t.db()};
+    TPageControl pages;
+    PageControlHost host{pages, &catalogue};
+    QTemporaryDir dir;
+    FrameworkContext ctx;
+
+    GridFixture()
+    {
+        EXPECT_TRUE(catalogue.LoadTableCatalogue());
+        EXPECT_TRUE(catalogue.LoadRelationCatalogue());
+        EXPECT_TRUE(catalogue.LoadFieldCatalogue());
+        ctx.db = &t.db();
+        ctx.catalogue = &catalogue;
+        ctx.pages = &host;
+        ctx.personnelId = 3;
+        ctx.userDataDir = dir.path() + QLatin1Char('/');
+        ctx.cacheDir = dir.path() + QLatin1Char('/');
+    }
+    void members(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Mobile, Closed) VALUES (%1, '会员%1', '1390000%1', 0)").arg(i));
+    }
+};
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(TframeGrid, EmptyRecordCaptionsHideTheButtons)
+{
+    GridFixture f;
+    TframeGrid member(f.ctx);
+    member.setKey(QStringLiteral("U_Member"));
+    member.Refresh(true);
+    member.show();
+    EXPECT_TRUE(member.actNew->isVisible());
+    EXPECT_TRUE(member.actNew->text().endsWith(QStringLiteral("(&N)")));
+    EXPECT_FALSE(member.findChildren<QPushButton *>().isEmpty());
+
+    // U_VIPType has no record captions: no add, edit or delete, whatever the rights.
+    TframeGrid types(f.ctx);
+    types.setKey(QStringLiteral("U_VIPType"));
+    types.Refresh(true);
+    types.show();
+    EXPECT_FALSE(types.actNew->isVisible());
+    EXPECT_FALSE(types.actEdit->isVisible());
+    EXPECT_FALSE(types.actDel->isVisible());
+    for (QPushButton *b : types.findChildren<QPushButton *>())
+        EXPECT_FALSE(b->isVisible()) << b->text().toStdString();
+    EXPECT_TRUE(types.actRefresh->isVisible());
+}
+
+TEST(TframeGrid, CatalogueColumnsAndSavedLayout)
+{
+    GridFixture f;
+    f.members(3);
+    TframeGrid g(f.ctx);
+    g.setKey(QStringLiteral("U_Member"));
+    g.Refresh(true);
+    const GridColumns &cols = g.model()->columns();
+    ASSERT_FALSE(cols.isEmpty());
+    int nameCol = -1;
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].field == QLatin1String("Name"))
+            nameCol = i;
+    ASSERT_GE(nameCol, 0);
+    EXPECT_EQ(cols[nameCol].caption, f.catalogue.FieldDisplayName(QStringLiteral("U_Member"), QStringLiteral("Name")));
+
+    // A saved layout is applied on the next rebuild.
+    g.view()->setColumnWidth(nameCol, 321);
+    ASSERT_TRUE(g.saveLayout());
+    ASSERT_TRUE(QFile::exists(g.layoutFile()));
+    EXPECT_TRUE(g.layoutFile().endsWith(QStringLiteral("/Customizes/3/U_Member.DAT")));
+    TframeGrid again(f.ctx);
+    again.setKey(QStringLiteral("U_Member"));
+    again.Refresh(true);
+    int width = -1;
+    for (int i = 0; i < again.model()->columns().size(); ++i)
+        if (again.model()->columns()[i].field == QLatin1String("Name"))
+            width = again.model()->columns()[i].width;
+    EXPECT_EQ(width, 321);
+}
+
+TEST(TframeGrid, BrokenLayoutFileIsDeleted)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"not json", QByteArray("\x01\x02garbage")},
+        {"unknown column", QByteArray(R"({"format":"TykeshotGridLayout","version":1,"columns":[{"field":"NoSuchColumn","width":80,"visible":true}]})")},
+        {"empty", QByteArray()},
+    };
+    for (const auto &c : cases) {
+        GridFixture f;
+        f.members(2);
+        TframeGrid g(f.ctx);
+        g.setKey(QStringLiteral("U_Member"));
+        QDir().mkpath(QFileInfo(g.layoutFile()).absolutePath());
+        QFile file(g.layoutFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        g.Refresh(true);
+        EXPECT_FALSE(QFile::exists(g.layoutFile())) << c.name;
+        EXPECT_FALSE(g.model()->columns().isEmpty()) << c.name;
+        EXPECT_EQ(g.model()->rowCount(), 2) << c.name;
+    }
+}
+
+TEST(TframeGrid, ExportedWorkbookHoldsTheRows)
+{
+    GridFixture f;
+    f.members(5);
+    TframeGrid g(f.ctx);
+    g.setKey(QStringLiteral("U_Member"));
+    g.setCaption(QStringLiteral("会员信息"));
+    g.Refresh(true);
+    // Two chosen rows, then all rows.
+    auto *sel = g.view()->selectionModel();
+    sel->select(g.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(g.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString chosen = f.dir.filePath(QStringLiteral("chosen.xlsx"));
+    ASSERT_TRUE(g.exportTo(chosen, false));
+    const QString all = f.dir.filePath(QStringLiteral("all.xlsx"));
+    ASSERT_TRUE(g.exportTo(all, true));
+
+    auto sheetText = [](const QString &file) {
+        // Cell texts live in the shared-strings part of the workbook.
+        return run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")})
+            + run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+    };
+    const QString c = sheetText(chosen);
+    EXPECT_TRUE(c.contains(QStringLiteral("会员2"))) << c.left(400).toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("会员4")));
+    EXPECT_FALSE(c.contains(QStringLiteral("会员1<")));
+    EXPECT_TRUE(c.contains(f.catalogue.FieldDisplayName(QStringLiteral("U_Member"), QStringLiteral("Name"))));
+    const QString a = sheetText(all);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(a.contains(QStringLiteral("会员%1").arg(i))) << i;
+    EXPECT_EQ(a.count(QStringLiteral("<row ")), 6); // caption row and five members
+}
+
+TEST(TframeGrid, PrintToPdfHasTheHeaderText)
+{
+    GridFixture f;
+    f.members(3);
+    TframeGrid g(f.ctx);
+    g.setKey(QStringLiteral("U_Member"));
+    g.setCaption(QStringLiteral("会员信息列表"));
+    g.Refresh(true);
+    const QString pdf = f.dir.filePath(QStringLiteral("list.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        GridPrinter p(g.caption(), g.snapshot(true), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+        ASSERT_TRUE(p.print(&writer));
+        EXPECT_EQ(p.pageCount(), 1);
+        EXPECT_EQ(p.paintedTexts().front(), QStringLiteral("会员信息列表"));
+        EXPECT_TRUE(p.paintedTexts().contains(QStringLiteral("第 1 页，共 1 页")));
+        // Every member row is on the page (cells may be cut short in narrow columns).
+        int rows = 0;
+        for (const QString &s : p.paintedTexts())
+            rows += s.startsWith(QStringLiteral("会")) && s != QStringLiteral("会员信息列表") ? 1 : 0;
+        EXPECT_GE(rows, 3);
+    }
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("会员信息列表"))) << text.toStdString();
+}
+
+TEST(TframeGrid, CopyGivesTabSeparatedCells)
+{
+    GridFixture f;
+    f.members(3);
+    TframeGrid g(f.ctx);
+    g.setKey(QStringLiteral("U_Member"));
+    g.Refresh(true);
+    g.view()->selectionModel()->select(g.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString text = g.copyText();
+    EXPECT_TRUE(text.contains(QStringLiteral("会员3\t")) || text.endsWith(QStringLiteral("会员3"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("会员1")));
+}
