@@ -38,8 +38,48 @@ QString canonical(const QDateTime &t)
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+int digitsAt(const QString &s, int at, int n)
+{
+    int v = 0;
+    for (int i = at; i < at + n; ++i) {
+        const ushort c = s[i].unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// The stored form "yyyy-MM-dd HH:mm:ss" (and "yyyy-MM-dd") without regular expressions:
+// every date cell read goes through here.
+std::optional<QDateTime> parseCanonical(const QString &s)
+{
+    const qsizetype n = s.size();
+    if ((n != 19 && n != 10) || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        return std::nullopt;
+    const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (y < 0 || mo < 0 || d < 0)
+        return std::nullopt;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return std::nullopt;
+    if (n == 10)
+        return QDateTime(date, QTime(0, 0));
+    if (s[10] != QLatin1Char(' ') || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+        return std::nullopt;
+    const int h = digitsAt(s, 11, 2), mi = digitsAt(s, 14, 2), se = digitsAt(s, 17, 2);
+    const QTime time(h, mi, se);
+    if (h < 0 || mi < 0 || se < 0 || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+} // namespace
+
 std::optional<QDateTime> parse(const QString &text)
 {
+    if (auto fast = parseCanonical(text))
+        return fast;
     const QString s = text.trimmed();
     if (s.isEmpty())
         return std::nullopt;

@@ -285,3 +285,15 @@ TEST_F(JetStatement, ListStatementsKeepTheirIndexes)
     EXPECT_TRUE(plan(QStringLiteral("SELECT * FROM U_Member WHERE CreateDate >= DateAdd('d', -7, NOW())"))
                     .contains(QStringLiteral("IX_Member_CreateDate")));
 }
+
+TEST_F(JetStatement, ClockIsReadAtEveryRunOfACachedStatement)
+{
+    const QString sql = QStringLiteral("SELECT NOW() AS T, DateDiff('d', #2009-03-01#, DATE()) AS D");
+    ResultSet rs = t.select(sql);
+    EXPECT_EQ(rs.value(0, QStringLiteral("T")).toDateTime(), QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
+    EXPECT_EQ(rs.value(0, QStringLiteral("D")).toInt(), 4);
+    t.conn().clock().setFixed(QDateTime(QDate(2010, 1, 2), QTime(8, 0, 0)));
+    rs = t.select(sql);
+    EXPECT_EQ(rs.value(0, QStringLiteral("T")).toDateTime(), QDateTime(QDate(2010, 1, 2), QTime(8, 0, 0)));
+    EXPECT_EQ(rs.value(0, QStringLiteral("D")).toInt(), 307);
+}
