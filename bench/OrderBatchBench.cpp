@@ -226,7 +226,6 @@ QStringList savedRows(const BatchIds &id)
 // hand-written SQL stores).
 bool verifyOrderBatch()
 {
-    ids().init();
     BenchStudio &s = BenchStudio::instance();
     const BatchIds a = ids().next();
     BatchIds b = ids().next();
@@ -262,6 +261,7 @@ bool verifyOrderBatch()
 
 void registerOrderBatchCases()
 {
+    ids().init();
     benchmark::RegisterBenchmark("order_batch/engine", [](benchmark::State &state) {
         Database &db = BenchStudio::instance().db();
         for (auto _ : state) {

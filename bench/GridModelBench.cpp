@@ -1,0 +1,272 @@
+// The member list model on the large studio, driven as the grid drives it
+// (worker-thread reader, rows asked for through data()), against SQLite alone
+// fetching the same rows: the first screen, scrolling to the end, sorting by a
+// column and a column filter; plus the memory the open model holds.
+#include "BenchCases.h"
+#include "BenchStudio.h"
+
+#include "framework/GridListModel.h"
+#include "resources/StartingContent.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace tyke::bench {
+
+namespace {
+
+constexpr int kScreen = GridListModel::kPageSize;
+const char *const kNativeList = "SELECT * FROM U_Member WHERE Closed = 0 ORDER BY ID";
+const char *const kNativeKeys = "SELECT ID FROM U_Member WHERE Closed = 0 ORDER BY ID";
+const char *const kNativeSorted = "SELECT * FROM U_Member WHERE Closed = 0 ORDER BY Name, ID";
+const char *const kNativeFiltered = "SELECT * FROM U_Member WHERE Closed = 0 AND (Name LIKE '%张%') ORDER BY ID";
+
+double residentMegabytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// Lets the worker's answers arrive, as the window's event loop would.
+bool spinUntil(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(120000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+std::unique_ptr<GridListModel> memberListModel()
+{
+    Connection &c = BenchStudio::instance().engine();
+    auto m = std::make_unique<GridListModel>(c);
+    m->setBackgroundReader(GridListModel::sameFileReader(c, mainDatabaseDefinition()));
+    GridQuery q;
+    q.source = QStringLiteral("U_Member WHERE (1 = 1)  AND Closed = 0");
+    q.order = QStringLiteral("ID");
+    q.keyExpression = QStringLiteral("ID");
+    m->setQuery(q);
+    return m;
+}
+
+bool settle(benchmark::State &state, GridListModel &m)
+{
+    if (!m.lastError().isEmpty()) {
+        state.SkipWithError(m.lastError().toUtf8().constData());
+        return false;
+    }
+    if (!spinUntil([&] { return m.isComplete(); })) {
+        state.SkipWithError("the list did not complete");
+        return false;
+    }
+    return true;
+}
+
+// Reads the first screen of a native statement; false on an error.
+bool rawScreen(sqlite3_stmt *st, RowDigest *d) { return BenchStudio::instance().rawRows(st, kScreen, d); }
+
+sqlite3_stmt *prepared(benchmark::State &state, const char *sql)
+{
+    QString error;
+    sqlite3_stmt *st = BenchStudio::instance().rawPrepare(QString::fromUtf8(sql), &error);
+    if (!st)
+        state.SkipWithError(error.toUtf8().constData());
+    return st;
+}
+
+void firstScreenModel(benchmark::State &state)
+{
+    auto m = memberListModel();
+    for (auto _ : state) {
+        if (!m->reload()) {
+            state.SkipWithError(m->lastError().toUtf8().constData());
+            break;
+        }
+        state.PauseTiming();
+        const bool ok = settle(state, *m);
+        state.ResumeTiming();
+        if (!ok)
+            break;
+    }
+    state.counters["rows"] = double(std::min(kScreen, m->rowCount()));
+}
+
+void firstScreenRaw(benchmark::State &state)
+{
+    sqlite3_stmt *st = prepared(state, kNativeList);
+    RowDigest d;
+    for (auto _ : state)
+        if (!st || !rawScreen(st, &d))
+            break;
+    sqlite3_finalize(st);
+    state.counters["rows"] = double(d.rows);
+}
+
+void scrollToEndModel(benchmark::State &state)
+{
+    auto m = memberListModel();
+    int last = 0;
+    for (auto _ : state) {
+        if (!m->reload() || !settle(state, *m))
+            break;
+        // The view asks for the last screen; the page arrives from the worker.
+        last = m->rowCount() - 1;
+        for (int r = std::max(0, last - kScreen + 1); r <= last; ++r)
+            benchmark::DoNotOptimize(m->data(m->index(r, 1)));
+        if (!spinUntil([&] { return m->isLoaded(last) && m->isLoaded(std::max(0, last - kScreen + 1)); })) {
+            state.SkipWithError("the last screen did not arrive");
+            break;
+        }
+    }
+    state.counters["rows"] = double(last + 1);
+}
+
+void scrollToEndRaw(benchmark::State &state)
+{
+    // The same reads: first screen, the ordered keys, then the rows of the last screen.
+    sqlite3_stmt *list = prepared(state, kNativeList);
+    sqlite3_stmt *keys = prepared(state, kNativeKeys);
+    std::vector<long long> ids;
+    RowDigest d;
+    for (auto _ : state) {
+        if (!list || !keys || !rawScreen(list, &d))
+            break;
+        ids.clear();
+        while (sqlite3_step(keys) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(keys, 0));
+        sqlite3_reset(keys);
+        QByteArray sql = "SELECT * FROM U_Member WHERE Closed = 0 AND (ID IN (";
+        for (std::size_t i = ids.size() > std::size_t(kScreen) ? ids.size() - kScreen : 0; i < ids.size(); ++i)
+            sql += QByteArray::number(ids[i]) + (i + 1 < ids.size() ? "," : "");
+        sql += "))";
+        sqlite3_stmt *page = nullptr;
+        if (sqlite3_prepare_v2(BenchStudio::instance().raw(), sql.constData(), int(sql.size()), &page, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(BenchStudio::instance().raw()));
+            break;
+        }
+        BenchStudio::instance().rawRows(page, kScreen, &d);
+        sqlite3_finalize(page);
+    }
+    sqlite3_finalize(list);
+    sqlite3_finalize(keys);
+    state.counters["rows"] = double(ids.size());
+}
+
+int nameColumn(GridListModel &m)
+{
+    for (int i = 0; i < m.columnCount(); ++i)
+        if (m.columns()[i].field.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void sortModel(benchmark::State &state)
+{
+    auto m = memberListModel();
+    if (!m->reload() || !settle(state, *m))
+        return;
+    const int col = nameColumn(*m);
+    for (auto _ : state) {
+        m->sort(col, Qt::AscendingOrder);
+        state.PauseTiming();
+        bool ok = settle(state, *m);
+        if (ok) {
+            m->sort(-1, Qt::AscendingOrder);
+            ok = settle(state, *m);
+        }
+        state.ResumeTiming();
+        if (!ok)
+            break;
+    }
+}
+
+void sortRaw(benchmark::State &state)
+{
+    sqlite3_stmt *st = prepared(state, kNativeSorted);
+    RowDigest d;
+    for (auto _ : state)
+        if (!st || !rawScreen(st, &d))
+            break;
+    sqlite3_finalize(st);
+}
+
+void filterModel(benchmark::State &state)
+{
+    auto m = memberListModel();
+    if (!m->reload() || !settle(state, *m))
+        return;
+    const int col = nameColumn(*m);
+    for (auto _ : state) {
+        m->setColumnFilter(col, QStringLiteral("张"));
+        state.PauseTiming();
+        bool ok = settle(state, *m);
+        if (ok) {
+            m->setColumnFilter(col, QString());
+            ok = settle(state, *m);
+        }
+        state.ResumeTiming();
+        if (!ok)
+            break;
+    }
+}
+
+void filterRaw(benchmark::State &state)
+{
+    sqlite3_stmt *st = prepared(state, kNativeFiltered);
+    RowDigest d;
+    for (auto _ : state)
+        if (!st || !rawScreen(st, &d))
+            break;
+    sqlite3_finalize(st);
+}
+
+// Opens the list and pages through every row once, as a user holding the
+// scroll bar down would; reports what the process holds afterwards.
+void openModelMemory(benchmark::State &state)
+{
+    const double before = residentMegabytes();
+    double after = before;
+    int rows = 0;
+    for (auto _ : state) {
+        auto m = memberListModel();
+        if (!m->reload() || !settle(state, *m))
+            break;
+        rows = m->rowCount();
+        for (int first = 0; first < rows; first += kScreen)
+            m->waitForRows(first, first + kScreen - 1);
+        after = residentMegabytes();
+        state.counters["pages_held"] = double(m->loadedPageCount());
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["rss_MB"] = after;
+    state.counters["rss_growth_MB"] = after - before;
+}
+
+} // namespace
+
+void registerGridModelCases()
+{
+    // Work of the worker thread counts too: process CPU time, not just this thread's.
+    benchmark::RegisterBenchmark("grid_model/first_screen/engine", firstScreenModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("grid_model/first_screen/raw", firstScreenRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("grid_model/scroll_to_end/engine", scrollToEndModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("grid_model/scroll_to_end/raw", scrollToEndRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("grid_model/sort_by_name/engine", sortModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("grid_model/sort_by_name/raw", sortRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("grid_model/column_filter/engine", filterModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("grid_model/column_filter/raw", filterRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("grid_memory/open_and_page_through", openModelMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+} // namespace tyke::bench
