@@ -131,8 +131,8 @@ bool TApplicationSession::SignIn()
         TfrmLogin login(m_dm->main(), SettingsFile::current());
         if (run(login) != QDialog::Accepted)
             return false;
-        m_dm->CurrentPersonnelID = login.result().personnelId;
-        m_dm->CurrentPersonnelName = login.result().personnelName;
+        m_dm->CurrentPersonnelID = login.loginResult().personnelId;
+        m_dm->CurrentPersonnelName = login.loginResult().personnelName;
     }
     {
         TfrmSplash splash(splashSteps());

@@ -23,7 +23,7 @@ public:
     bool changeMode() const { return m_changeMode; }
     void setChangeMode(bool on);
     // The person signed in by the last successful OK.
-    const LoginResult &result() const { return m_result; }
+    const LoginResult &loginResult() const { return m_result; }
 
     QLineEdit *edtName() const { return m_name; }
     QLineEdit *edtPassword() const { return m_password; }

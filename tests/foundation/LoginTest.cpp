@@ -158,7 +158,7 @@ TEST_F(LoginTest, DialogPrefillsRemembersTheNameAndSwitchesModes)
 
         dialog.edtPassword()->setText(QStringLiteral("bad"));
         dialog.accept();
-        EXPECT_EQ(dialog.result().outcome, LoginOutcome::ReadFailed); // nothing accepted yet
+        EXPECT_EQ(dialog.loginResult().outcome, LoginOutcome::ReadFailed); // nothing accepted yet
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].first, MessageKind::Warning);
         EXPECT_EQ(s(shown[0].second), "密码错误。");
@@ -174,8 +174,8 @@ TEST_F(LoginTest, DialogPrefillsRemembersTheNameAndSwitchesModes)
         dialog.edtName()->setText(QStringLiteral(" wangfang "));
         dialog.edtPassword()->setText(QStringLiteral("Secret9"));
         dialog.accept();
-        EXPECT_EQ(dialog.result().outcome, LoginOutcome::Success);
-        EXPECT_EQ(dialog.result().personnelId, 2);
+        EXPECT_EQ(dialog.loginResult().outcome, LoginOutcome::Success);
+        EXPECT_EQ(dialog.loginResult().personnelId, 2);
     }
     setMessageInterceptor(nullptr);
     EXPECT_EQ(s(settings.LoginedUser()), "wangfang");

@@ -1,0 +1,15 @@
+#include "app/Screens.h"
+
+#include "foundation/shell/TStudioSession.h"
+
+namespace tyke {
+
+void plugInScreens(TStudioSession &studio)
+{
+    // One line per subsystem, e.g. RegisterMemberScreens(studio); each of them calls
+    // studio.mainWindow().setActionHandler("actMemberList", ...) for the actions whose
+    // screens it owns. Actions without a screen stay disabled.
+    (void)studio;
+}
+
+} // namespace tyke
