@@ -1,0 +1,88 @@
+#include "foundation/MessageBoxes.h"
+#include "foundation/StoredTextCipher.h"
+#include "members/TfrmSalePasswordEdit.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tyke;
+
+namespace {
+struct Messages {
+    QStringList shown;
+    MessageInterceptor interceptor{[this](MessageKind, const QString &t) { shown << t; }, {}};
+    Messages() { setMessageInterceptor(&interceptor); }
+    ~Messages() { setMessageInterceptor(nullptr); }
+};
+} // namespace
+
+TEST(SalePassword, ModesAndMessages)
+{
+    struct Case {
+        const char *name;
+        TfrmSalePasswordEdit::Mode mode;
+        QString given, old, fresh, retype;
+        bool ok;
+        QString message;
+    } cases[] = {
+        {"set matching", TfrmSalePasswordEdit::Set, {}, {}, QStringLiteral("abc"), QStringLiteral("abc"), true, {}},
+        {"set differing", TfrmSalePasswordEdit::Set, {}, {}, QStringLiteral("abc"), QStringLiteral("abd"), false, QStringLiteral("二次录入密码不匹配。")},
+        {"change right old", TfrmSalePasswordEdit::Change, QStringLiteral("Pw"), QStringLiteral("Pw"), QStringLiteral("x"), QStringLiteral("x"), true, {}},
+        {"change wrong case", TfrmSalePasswordEdit::Change, QStringLiteral("Pw"), QStringLiteral("pw"), QStringLiteral("x"), QStringLiteral("x"), false, QStringLiteral("二次录入密码不匹配。")},
+        {"check right", TfrmSalePasswordEdit::Check, QStringLiteral("123"), QStringLiteral("123"), {}, {}, true, {}},
+        {"check blank counts", TfrmSalePasswordEdit::Check, QStringLiteral("123"), QStringLiteral(" 123"), {}, {}, false, QStringLiteral("密码错误。")},
+        {"check empty password", TfrmSalePasswordEdit::Check, QString(), QString(), {}, {}, true, {}},
+    };
+    for (const auto &c : cases) {
+        Messages msgs;
+        TfrmSalePasswordEdit dlg(c.mode, c.given);
+        dlg.oldEdit()->setText(c.old);
+        dlg.newEdit()->setText(c.fresh);
+        dlg.retypeEdit()->setText(c.retype);
+        EXPECT_EQ(dlg.validate(), c.ok) << c.name;
+        EXPECT_EQ(msgs.shown.isEmpty() ? QString() : msgs.shown.last(), c.message) << c.name;
+    }
+}
+
+TEST(SalePassword, ClearPasswordAcceptsEmptyOld)
+{
+    Messages msgs;
+    TfrmSalePasswordEdit dlg(TfrmSalePasswordEdit::Change, QStringLiteral("secret"), true);
+    EXPECT_FALSE(dlg.clearButton()->isHidden());
+    dlg.oldEdit()->setText(QStringLiteral("guess"));
+    dlg.clearButton()->click();
+    EXPECT_TRUE(dlg.oldEdit()->text().isEmpty());
+    EXPECT_TRUE(dlg.validate());
+    EXPECT_TRUE(dlg.newPassword().isEmpty());
+    TfrmSalePasswordEdit noRight(TfrmSalePasswordEdit::Change, QStringLiteral("secret"), false);
+    EXPECT_TRUE(noRight.clearButton()->isHidden());
+}
+
+TEST(SalePassword, CheckReadsTheEncipheredPassword)
+{
+    Messages msgs;
+    test::TestDatabase t;
+    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Password) VALUES (7, 'x', '%1')").arg(EncipherText(QStringLiteral("8866"))));
+    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name) VALUES (8, 'y')"));
+    auto answer = [](const QString &typed) {
+        QTimer::singleShot(0, [typed] {
+            auto *dlg = qobject_cast<TfrmSalePasswordEdit *>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->oldEdit()->setText(typed);
+            dlg->okButton()->click();
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+    };
+    answer(QStringLiteral("8866"));
+    EXPECT_TRUE(CheckSalePassword(t.db(), 7));
+    answer(QStringLiteral("8867"));
+    EXPECT_FALSE(CheckSalePassword(t.db(), 7));
+    EXPECT_EQ(msgs.shown.last(), QStringLiteral("密码错误。"));
+    answer(QString()); // no password stored: an empty entry passes
+    EXPECT_TRUE(CheckSalePassword(t.db(), 8));
+}
