@@ -165,7 +165,11 @@ void TframeGrid::Refresh(bool rebuild)
     m_model->setQuery(GridStatements::masterQuery(t, m_condition, scope, names));
     if (rebuild || !m_built) {
         // Options of the view: sorting unless switched off, filters only when asked for.
-        m_view->setSortingEnabled(m_ctx.option(t + QStringLiteral(".Sorting")) != QLatin1String("False"));
+        // Sorting starts from the statement's own order (no column chosen yet).
+        const bool sorting = m_ctx.option(t + QStringLiteral(".Sorting")) != QLatin1String("False");
+        if (sorting && !m_view->isSortingEnabled())
+            m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        m_view->setSortingEnabled(sorting);
         m_model->setColumns({});
     }
     m_model->reload();
