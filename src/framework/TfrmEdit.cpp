@@ -1,0 +1,187 @@
+#include "framework/TfrmEdit.h"
+
+#include "engine/Database.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/TOptionStore.h"
+#include "framework/EditRecordSet.h"
+#include "framework/FrameworkContext.h"
+#include "framework/catalogue/TCatalogue.h"
+#include "resources/StringTable.h"
+#include "rights/TRightControl.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+namespace tyke {
+
+namespace {
+QString g(const char *key) { return Str(QStringLiteral("Grid/") + QLatin1String(key)); }
+}
+
+TfrmEdit::TfrmEdit(FrameworkContext &context, QWidget *parent) : TfrmResult(context, parent)
+{
+    actNext = new QAction(this);
+    actPrior = new QAction(this);
+    actPrior->setVisible(false); // records are only ever walked forward
+    btnNext = new QPushButton(this);
+    connect(btnNext, &QPushButton::clicked, actNext, &QAction::trigger);
+    connect(actNext, &QAction::triggered, this, &TfrmEdit::nextExecute);
+    buttonRow()->insertWidget(1, btnNext);
+    SetCaptions();
+}
+
+TfrmEdit::~TfrmEdit() = default;
+
+void TfrmEdit::SetCaptions()
+{
+    TfrmResult::SetCaptions();
+    if (!actNext)
+        return;
+    actNext->setText(g("Next"));
+    actNext->setToolTip(g("NextHint"));
+    actPrior->setText(g("Prior"));
+    actPrior->setToolTip(g("PriorHint"));
+    btnNext->setText(actNext->text());
+    btnNext->setToolTip(actNext->toolTip());
+}
+
+QString TfrmEdit::table() const
+{
+    const int dot = m_key.indexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : m_key.mid(dot + 1);
+}
+
+void TfrmEdit::open(EditRecordSet *data, const QString &key, EditMode mode, const QStringList &context)
+{
+    m_data = data;
+    m_key = key;
+    m_openMode = mode;
+    m_openContext = context;
+}
+
+void TfrmEdit::showEvent(QShowEvent *event)
+{
+    TfrmResult::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    if (!m_data || m_key.isEmpty()) {
+        ShowInformation(this, g("UnexpectedError"));
+        m_saved = false;
+        closeEditor();
+        return;
+    }
+    m_session = std::make_unique<RecordEditSession>(*m_data, m_openMode, [this](const QString &m) { ShowInformation(this, m); });
+    m_session->setUseCode(m_ctx.option(QStringLiteral("UseCode")) == QLatin1String("True"));
+    m_session->setContext(m_openContext);
+    StartRecord();
+    if (isClosed())
+        return;
+    ConfigureEditors();
+    btnOK->setVisible(mode() != EditMode::View);
+    btnNext->setVisible(mode() != EditMode::View);
+}
+
+void TfrmEdit::StartRecord()
+{
+    if (!m_session->StartRecord())
+        closeEditor();
+}
+
+bool TfrmEdit::SaveRecord()
+{
+    return m_session && m_session->SaveRecord([this](QString &sql) { BeforePost(sql); });
+}
+
+void TfrmEdit::nextExecute()
+{
+    if (!m_session)
+        return;
+    bool savedOk = false;
+    const bool ok = m_session->Next([&] {
+        savedOk = ValidateAndSave();
+        return savedOk;
+    });
+    // Saved, but the next record could not start (no ID): the message was shown, the editor closes.
+    if (!ok && savedOk)
+        closeEditor();
+}
+
+void TfrmEdit::closeEditor()
+{
+    if (m_session)
+        m_session->Close();
+    TfrmResult::closeEditor();
+}
+
+void TfrmEdit::bindEditor(QWidget *editor, const QString &field, BoundEditorKind kind)
+{
+    m_bound.push_back({editor, field, kind});
+}
+
+void TfrmEdit::ConfigureEditors()
+{
+    if (m_bound.isEmpty())
+        return;
+    const Bound &b = m_bound.front();
+    const bool shown = !m_ctx.catalogue || !m_ctx.catalogue->FieldDisplayName(table(), b.field).isEmpty();
+    auto *line = qobject_cast<QLineEdit *>(b.editor);
+    auto *combo = qobject_cast<QComboBox *>(b.editor);
+    if (!shown) {
+        // A field without display name: its content is masked and cannot be changed.
+        QLineEdit *e = line ? line : (combo ? combo->lineEdit() : nullptr);
+        if (e) {
+            e->setEchoMode(QLineEdit::Password);
+            e->setReadOnly(true);
+        }
+        b.editor->setFocusPolicy(Qt::NoFocus);
+        for (QToolButton *t : b.editor->parentWidget()->findChildren<QToolButton *>(b.field + QStringLiteral("Ellipsis")))
+            t->hide();
+        return;
+    }
+    switch (b.kind) {
+    case BoundEditorKind::Text:
+    case BoundEditorKind::Mask:
+        break; // the input method follows the desktop; there is nothing to choose per editor
+    case BoundEditorKind::DataList:
+        if (combo) {
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->lineEdit()->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9a-zA-Z\\x{80}-\\x{FFFF}]+")), combo));
+            const bool useRight = m_ctx.option(QStringLiteral("UseRight")) == QLatin1String("True");
+            const bool mayEdit = !useRight || (m_ctx.rights && m_ctx.rights->HasOperation(27));
+            for (QToolButton *t : b.editor->parentWidget()->findChildren<QToolButton *>(b.field + QStringLiteral("Ellipsis")))
+                t->setVisible(mayEdit);
+        }
+        break;
+    case BoundEditorKind::Button:
+        if (line)
+            line->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[\\x{21}-\\x{22}\\x{24}-\\x{FFFF}]+")), line));
+        break;
+    case BoundEditorKind::Date:
+        if (auto *d = qobject_cast<QDateEdit *>(b.editor)) {
+            d->setMinimumDate(QDate(1900, 1, 1));
+            d->setMaximumDate(QDate(2079, 6, 6));
+            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        }
+        break;
+    case BoundEditorKind::Money:
+        if (auto *m = qobject_cast<QDoubleSpinBox *>(b.editor)) {
+            bool ok = false;
+            const int places = m_ctx.option(QStringLiteral("MoneyPlaces")).toInt(&ok);
+            m->setDecimals(ok ? std::clamp(places, 0, 4) : 2);
+        }
+        break;
+    }
+}
+
+} // namespace tyke

@@ -1,0 +1,67 @@
+// The record editor base: works on the opener's data set, starts a record for
+// its mode, saves it with the editor's own statements in one transaction, and
+// continues with the next record.
+#pragma once
+#include "framework/RecordEditSession.h"
+#include "framework/TfrmResult.h"
+
+#include <memory>
+
+namespace tyke {
+
+class EditRecordSet;
+
+// Kinds of data-bound editors the first-editor rule knows.
+enum class BoundEditorKind { Text, Mask, DataList, Button, Date, Money };
+
+class TfrmEdit : public TfrmResult {
+    Q_OBJECT
+public:
+    explicit TfrmEdit(FrameworkContext &context, QWidget *parent = nullptr);
+    ~TfrmEdit() override;
+
+    // What the opener hands over: its data set, the source key (page table + "." +
+    // editor table), the mode and the context list.
+    void open(EditRecordSet *data, const QString &key, EditMode mode, const QStringList &context);
+    QString table() const;
+    const QString &key() const { return m_key; }
+    RecordEditSession *session() const { return m_session.get(); }
+    EditRecordSet *data() const { return m_data; }
+    EditMode mode() const { return m_session ? m_session->mode() : EditMode::View; }
+    QStringList context() const { return m_session ? m_session->context() : QStringList(); }
+
+    QAction *actNext = nullptr;
+    QAction *actPrior = nullptr;
+    QPushButton *btnNext = nullptr;
+
+    // Registers a data-bound editor for the first-editor rule (in form order).
+    void bindEditor(QWidget *editor, const QString &field, BoundEditorKind kind);
+    // Applies the rule of its kind to the first bound editor only.
+    void ConfigureEditors();
+
+protected:
+    void SetCaptions() override;
+    virtual void StartRecord();
+    // Appends the editor's own statements (each followed by " GO ").
+    virtual void BeforePost(QString &extraSql) = 0;
+    bool SaveRecord();
+    void nextExecute();
+    void closeEditor() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Bound {
+        QWidget *editor;
+        QString field;
+        BoundEditorKind kind;
+    };
+    EditRecordSet *m_data = nullptr;
+    QString m_key;
+    EditMode m_openMode = EditMode::View;
+    QStringList m_openContext;
+    std::unique_ptr<RecordEditSession> m_session;
+    QList<Bound> m_bound;
+    bool m_started = false;
+};
+
+} // namespace tyke

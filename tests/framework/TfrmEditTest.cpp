@@ -1,0 +1,176 @@
+#include "foundation/MessageBoxes.h"
+#include "foundation/TPageControl.h"
+#include "framework/CollapsibleGroup.h"
+#include "framework/EditRecordSet.h"
+#include "framework/FrameworkContext.h"
+#include "framework/PageHost.h"
+#include "framework/TfrmEdit.h"
+#include "framework/catalogue/TCatalogue.h"
+#include "support/TestDatabase.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace tyke;
+
+namespace {
+
+// A small follow-up editor: the name is required.
+class TouchEdit : public TfrmEdit {
+public:
+    explicit TouchEdit(FrameworkContext &c, QWidget *parent = nullptr) : TfrmEdit(c, parent)
+    {
+        edtName = new QLineEdit(this);
+        basicGroup->form()->addRow(QStringLiteral("名称:"), edtName);
+        bindEditor(edtName, QStringLiteral("Name"), BoundEditorKind::Text);
+        remarks = addGroup(QStringLiteral("备注"));
+        CollapseGroup(remarks);
+    }
+    QLineEdit *edtName;
+    CollapsibleGroup *remarks;
+    QStringList extra;
+
+protected:
+    bool ValidateAndSave() override
+    {
+        if (edtName->text().trimmed().isEmpty()) {
+            ShowInformation(this, QStringLiteral("请录入 名称 。"));
+            return false;
+        }
+        if (mode() == EditMode::Add) {
+            data()->setValue(QStringLiteral("ID"), session()->RecordID.toLongLong());
+            data()->setValue(QStringLiteral("GUID"), session()->RecordGuid);
+        }
+        data()->setValue(QStringLiteral("Name"), edtName->text());
+        return SaveRecord();
+    }
+    void BeforePost(QString &sql) override
+    {
+        for (const QString &s : extra)
+            sql += s + QStringLiteral(" GO ");
+    }
+};
+
+struct EditFixture {
+    test::TestDatabase t;
+    TCatalogue catalogue{t.db()};
+    TPageControl pages;
+    PageControlHost host{pages, &catalogue};
+    FrameworkContext ctx;
+    MessageInterceptor interceptor;
+    QStringList shown;
+
+    EditFixture()
+    {
+        catalogue.LoadTableCatalogue();
+        catalogue.LoadFieldCatalogue();
+        ctx.db = &t.db();
+        ctx.catalogue = &catalogue;
+        ctx.pages = &host;
+        interceptor.shown = [this](MessageKind, const QString &text) { shown << text; };
+        setMessageInterceptor(&interceptor);
+        t.exec(QStringLiteral("DELETE FROM U_Touch"));
+    }
+    ~EditFixture() { setMessageInterceptor(nullptr); }
+
+    TouchEdit *openEditor(EditRecordSet *data, EditMode mode)
+    {
+        QWidget *page = host.OpenPage(QStringLiteral("新增联系"), -1);
+        auto *e = new TouchEdit(ctx, page);
+        if (!page->layout())
+            page->setLayout(new QVBoxLayout);
+        page->layout()->addWidget(e);
+        e->setHostPage(page);
+        e->open(data, QStringLiteral("U_Member.U_Touch"), mode, {QStringLiteral("0"), QStringLiteral("0")});
+        pages.show();
+        e->show();
+        return e;
+    }
+};
+
+} // namespace
+
+TEST(TfrmEdit, OkWithFailingValidationKeepsThePageOpen)
+{
+    EditFixture f;
+    EditRecordSet data(f.t.db(), QStringLiteral("U_Touch"));
+    QPointer<TouchEdit> e = f.openEditor(&data, EditMode::Add);
+    ASSERT_EQ(f.pages.count(), 1);
+    e->actOK->trigger();
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->isClosed());
+    EXPECT_FALSE(e->saved());
+    EXPECT_EQ(f.pages.count(), 1);
+    EXPECT_EQ(f.shown, QStringList{QStringLiteral("请录入 名称 。")});
+
+    e->edtName->setText(QStringLiteral("回访"));
+    e->actOK->trigger();
+    EXPECT_EQ(f.pages.count(), 0);
+    EXPECT_EQ(f.t.scalar(QStringLiteral("SELECT Name FROM U_Touch")).toString(), QStringLiteral("回访"));
+}
+
+TEST(TfrmEdit, NextThreeTimesThenCancelDropsOnlyTheFourth)
+{
+    EditFixture f;
+    EditRecordSet data(f.t.db(), QStringLiteral("U_Touch"));
+    QPointer<TouchEdit> e = f.openEditor(&data, EditMode::Add);
+    for (int i = 1; i <= 3; ++i) {
+        e->edtName->setText(QStringLiteral("第%1次").arg(i));
+        e->actNext->trigger();
+        ASSERT_TRUE(e);
+    }
+    EXPECT_EQ(e->context().mid(0, 2), (QStringList{QStringLiteral("3"), QStringLiteral("3")}));
+    EXPECT_EQ(data.state(), EditRecordSet::State::Insert);
+    e->actCancel->trigger();
+    EXPECT_EQ(f.t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Touch")).toInt(), 3);
+    EXPECT_EQ(data.state(), EditRecordSet::State::Browse);
+    EXPECT_EQ(f.pages.count(), 0);
+}
+
+TEST(TfrmEdit, FailedExtraStatementKeepsItOpenAndUnposted)
+{
+    EditFixture f;
+    EditRecordSet data(f.t.db(), QStringLiteral("U_Touch"));
+    QPointer<TouchEdit> e = f.openEditor(&data, EditMode::Add);
+    e->extra = {QStringLiteral("UPDATE U_Member SET Name = 'x' WHERE ID = 1"), QStringLiteral("INSERT INTO U_Nothing VALUES (1)")};
+    e->edtName->setText(QStringLiteral("回访"));
+    e->actOK->trigger();
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->isClosed());
+    EXPECT_EQ(f.t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Touch")).toInt(), 0);
+    // The executor's own message, through the database's handler.
+    EXPECT_TRUE(f.t.messages().contains(QStringLiteral("更新数据失败。请关闭系统稍候再试。")));
+    EXPECT_EQ(f.t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Member WHERE Name = 'x'")).toInt(), 0);
+    e->actCancel->trigger();
+}
+
+TEST(TfrmEdit, WithoutDataSetItClosesWithTheErrorMessage)
+{
+    EditFixture f;
+    QPointer<TouchEdit> e = f.openEditor(nullptr, EditMode::Add);
+    EXPECT_EQ(f.shown, QStringList{QStringLiteral("异常错误。请退出系统稍候再试。")});
+    EXPECT_EQ(f.pages.count(), 0);
+}
+
+TEST(TfrmEdit, GroupsFoldWithTheirMarks)
+{
+    EditFixture f;
+    EditRecordSet data(f.t.db(), QStringLiteral("U_Touch"));
+    QPointer<TouchEdit> e = f.openEditor(&data, EditMode::Add);
+    EXPECT_EQ(e->basicGroup->caption(), QStringLiteral("◆ 基本信息"));
+    EXPECT_EQ(e->remarks->caption(), QStringLiteral("▲ 备注"));
+    EXPECT_FALSE(e->remarks->content()->isVisible());
+    e->remarks->header()->click();
+    EXPECT_EQ(e->remarks->caption(), QStringLiteral("◆ 备注"));
+    EXPECT_TRUE(e->remarks->content()->isVisible());
+    e->basicGroup->header()->click();
+    EXPECT_EQ(e->basicGroup->caption(), QStringLiteral("▲ 基本信息"));
+    EXPECT_FALSE(e->edtName->isVisible());
+    e->actCancel->trigger();
+}
