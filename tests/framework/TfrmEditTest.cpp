@@ -9,6 +9,7 @@
 #include "support/TestDatabase.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -154,6 +155,8 @@ TEST(TfrmEdit, WithoutDataSetItClosesWithTheErrorMessage)
 {
     EditFixture f;
     QPointer<TouchEdit> e = f.openEditor(nullptr, EditMode::Add);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(e);
     EXPECT_EQ(f.shown, QStringList{QStringLiteral("异常错误。请退出系统稍候再试。")});
     EXPECT_EQ(f.pages.count(), 0);
 }
