@@ -75,15 +75,14 @@ void TfrmEdit::showEvent(QShowEvent *event)
     if (!m_data || m_key.isEmpty()) {
         ShowInformation(this, g("UnexpectedError"));
         m_saved = false;
-        // Closing frees this page: not while its show is still running.
-        QMetaObject::invokeMethod(this, [this] { closeEditor(); }, Qt::QueuedConnection);
+        closeEditor();
         return;
     }
     m_session = std::make_unique<RecordEditSession>(*m_data, m_openMode, [this](const QString &m) { ShowInformation(this, m); });
     m_session->setUseCode(m_ctx.option(QStringLiteral("UseCode")) == QLatin1String("True"));
     m_session->setContext(m_openContext);
     if (!m_session->StartRecord()) {
-        QMetaObject::invokeMethod(this, [this] { closeEditor(); }, Qt::QueuedConnection);
+        closeEditor();
         return;
     }
     ConfigureEditors();

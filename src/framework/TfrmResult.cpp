@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tyke {
@@ -115,10 +116,14 @@ void TfrmResult::closeEditor()
         return;
     m_closed = true;
     emit editorClosed(m_saved);
-    if (m_hostPage && m_ctx.pages)
-        m_ctx.pages->ClosePage(m_hostPage);
-    else
-        hide();
+    hide();
+    // The page (and this form with it) goes once the current event is done:
+    // the button or action that asked is still on the stack.
+    if (m_hostPage && m_ctx.pages) {
+        PageHost *host = m_ctx.pages;
+        QWidget *page = m_hostPage;
+        QTimer::singleShot(0, page, [host, page] { host->ClosePage(page); });
+    }
 }
 
 } // namespace tyke

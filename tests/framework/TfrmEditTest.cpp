@@ -112,6 +112,9 @@ TEST(TfrmEdit, OkWithFailingValidationKeepsThePageOpen)
 
     e->edtName->setText(QStringLiteral("回访"));
     e->actOK->trigger();
+    EXPECT_TRUE(e->isClosed());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(e);
     EXPECT_EQ(f.pages.count(), 0);
     EXPECT_EQ(f.t.scalar(QStringLiteral("SELECT Name FROM U_Touch")).toString(), QStringLiteral("回访"));
 }
@@ -131,6 +134,7 @@ TEST(TfrmEdit, NextThreeTimesThenCancelDropsOnlyTheFourth)
     e->actCancel->trigger();
     EXPECT_EQ(f.t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Touch")).toInt(), 3);
     EXPECT_EQ(data.state(), EditRecordSet::State::Browse);
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.pages.count(), 0);
 }
 
