@@ -53,7 +53,7 @@ const TableSpec kMainTables[] = {
     {"U_Product",
      "GUID:T Closed:F Code:T PYCode:T List:I Remark:M CreateDate:DT OperatorID:I Operator:T "
      "Name:T Type:T TypeID:I Spec:T Unit:T Color:T ItemSize:T BarCode:T Price:C InPrice:C Point:D Stocks:F "
-     "Number:D Package:F CanAgio:F PriceFixing:F Exchange:F Growing:I DrawOut:I Design:I Pages:I Production:I Published:I"},
+     "Number:D Package:F CanAgio:F PriceFixing:C Exchange:F Growing:I DrawOut:C Design:C Pages:I Production:C Published:C"},
     {"U_ProductD", "GUID:T Closed:F MasterID:I NameID:I List:I Code:T Name:T Spec:T Unit:T Price:C Number:D"},
     {"U_ProductType",
      "GUID:T Closed:F ParentID:I Pedigree:T List:I Code:T PYCode:T Remark:M CreateDate:DT OperatorID:I Operator:T Name:T"},

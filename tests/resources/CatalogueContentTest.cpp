@@ -186,3 +186,15 @@ TEST(CatalogueContent, MemberFastQueryAndCustomisationOfferTheFieldsStaffLookFor
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM S_FieldInfo WHERE CanCustomize <> 0 AND List > 100 AND TableName LIKE 'S%'")).toInt(), 0);
     EXPECT_GT(t.scalar(QStringLiteral("SELECT COUNT(*) FROM S_FieldInfo WHERE CanCustomize <> 0 AND List > 100 AND TableName = 'U_Member'")).toInt(), 30);
 }
+
+// Statements alias columns by their display names, so two fields of one table must never share one.
+TEST(CatalogueContent, DisplayNamesAreUniqueWithinATable)
+{
+    TestDatabase t;
+    const tyke::ResultSet rs = t.select(QStringLiteral(
+        "SELECT TableName, SetName, COUNT(*) AS N FROM S_FieldInfo WHERE SetName <> '' GROUP BY TableName, SetName HAVING COUNT(*) > 1"));
+    QStringList twice;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        twice << rs.text(r, QStringLiteral("TableName")) + QLatin1Char('.') + rs.text(r, QStringLiteral("SetName"));
+    EXPECT_EQ(rs.rowCount(), 0) << twice.join(QStringLiteral(", ")).toStdString();
+}
