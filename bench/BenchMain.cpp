@@ -69,6 +69,7 @@ int main(int argc, char **argv)
 
     bench::registerMemberListCases();
     bench::registerConditionCases();
+    bench::registerQueryBarCases();
     bench::registerGridModelCases();
     bench::registerOrderBatchCases();
     bench::registerTranslationCases();
