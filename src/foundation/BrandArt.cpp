@@ -145,6 +145,21 @@ QIcon BrandArt::tileIcon(const QString &symbol, int hue)
     return icon;
 }
 
+void BrandArt::paintWatermark(QPainter &p, const QRect &area)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(area.width(), area.height()) * 0.22;
+    const QPointF c = area.center();
+    drawCamera(p, QRectF(c.x() - side / 2, c.y() - side * 0.75, side, side * 0.85), QColor(0xd5, 0xdf, 0xea),
+               QColor(0xe9, 0xee, 0xf4));
+    p.setPen(QColor(0xb8, 0xc6, 0xd6));
+    p.setFont(brandFont(int(side * 0.24), true));
+    p.drawText(QRectF(area.left(), c.y() + side * 0.2, area.width(), side * 0.34), Qt::AlignCenter,
+               QStringLiteral("Tykeshot 儿童摄影管理系统"));
+    p.restore();
+}
+
 QIcon BrandArt::windowIcon()
 {
     QIcon icon(QStringLiteral(":/tykeshot/images/tykeshot.svg"));

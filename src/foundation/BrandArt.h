@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QString>
 
+class QPainter;
+
 namespace tyke {
 
 class BrandArt {
@@ -15,6 +17,8 @@ public:
     // A rounded tile with a symbol in white, in the given hue (0..359).
     static QIcon tileIcon(const QString &symbol, int hue);
     static QIcon windowIcon();
+    // The faint mark on the empty page area of the main window.
+    static void paintWatermark(QPainter &painter, const QRect &area);
     // The CJK family the program draws its texts with, when installed.
     static QString cjkFamily();
 };

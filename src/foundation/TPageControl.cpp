@@ -1,9 +1,11 @@
 #include "foundation/TPageControl.h"
 
+#include "foundation/BrandArt.h"
 #include "resources/StringTable.h"
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -101,6 +103,16 @@ void TPageControl::onCurrentChanged(int index)
     }
     m_current = next;
     emit pagesChanged();
+}
+
+void TPageControl::paintEvent(QPaintEvent *event)
+{
+    QTabWidget::paintEvent(event);
+    if (count() > 0)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xf7, 0xf9, 0xfc));
+    BrandArt::paintWatermark(p, rect());
 }
 
 bool TPageControl::eventFilter(QObject *watched, QEvent *event)

@@ -78,7 +78,12 @@ TRibbonBar::TRibbonBar(const QHash<QString, QAction *> &actions, QWidget *parent
                 b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
                 b->setIconSize(QSize(32, 32));
                 b->setAutoRaise(true);
-                b->setMinimumWidth(56);
+                // Whole captions: a ribbon button never elides its text.
+                auto fitCaption = [b, a] {
+                    b->setMinimumWidth(qMax(56, b->fontMetrics().horizontalAdvance(a->text()) + 20));
+                };
+                fitCaption();
+                connect(a, &QAction::changed, b, fitCaption);
                 b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
                 buttons->addWidget(b);
                 m_buttons.insert(name, b);
