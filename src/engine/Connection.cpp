@@ -22,6 +22,10 @@ public:
         const Table *t = load(table);
         if (!t)
             return ColumnKind::Unknown;
+        // Statements mostly spell names as declared: try that before folding case.
+        auto it = t->kinds.constFind(column);
+        if (it != t->kinds.constEnd())
+            return *it;
         return t->kinds.value(column.toLower(), ColumnKind::Unknown);
     }
     bool hasTable(const QString &table) const override { return load(table) != nullptr; }
@@ -39,10 +43,18 @@ private:
     };
     const Table *load(const QString &table) const
     {
+        auto exact = m_tables.constFind(table);
+        if (exact != m_tables.constEnd())
+            return exact->has_value() ? &**exact : nullptr;
         const QString key = table.toLower();
         auto it = m_tables.find(key);
-        if (it != m_tables.end())
-            return it->has_value() ? &**it : nullptr;
+        if (it != m_tables.end()) {
+            if (key == table)
+                return it->has_value() ? &**it : nullptr;
+            const std::optional<Table> copy = *it;
+            auto ins = m_tables.insert(table, copy);   // remember this spelling too
+            return ins->has_value() ? &**ins : nullptr;
+        }
         std::optional<Table> t;
         sqlite3_stmt *st = nullptr;
         const QByteArray sql = "SELECT name, type FROM pragma_table_info(?1)";
@@ -54,12 +66,16 @@ private:
                     t.emplace();
                 const QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
                 const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
-                t->kinds.insert(col.toLower(), columnKindFromDeclaredType(type));
+                const ColumnKind kind = columnKindFromDeclaredType(type);
+                t->kinds.insert(col.toLower(), kind);
+                t->kinds.insert(col, kind);
                 t->order.push_back(col);
             }
         }
         sqlite3_finalize(st);
-        auto ins = m_tables.insert(key, t);
+        if (key != table)
+            m_tables.insert(key, t);
+        auto ins = m_tables.insert(table, t);
         return ins->has_value() ? &**ins : nullptr;
     }
     sqlite3 *&m_db;

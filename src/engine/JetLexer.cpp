@@ -6,21 +6,32 @@ bool Token::isKeyword(const char *upper) const
 {
     if (kind != TokenKind::Name)
         return false;
-    const int n = int(qstrlen(upper));
-    if (text.size() != n)
-        return false;
-    for (int i = 0; i < n; ++i) {
-        const ushort c = text[i].unicode();
-        const ushort u = (c >= 'a' && c <= 'z') ? ushort(c - 32) : c;
-        if (u != ushort(upper[i]))
+    // Called for every token against many words: stop at the first differing letter.
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; upper[i]; ++i) {
+        if (i >= n)
+            return false;
+        ushort c = p[i].unicode();
+        if (c >= 'a' && c <= 'z')
+            c = ushort(c - 32);
+        if (c != ushort(static_cast<unsigned char>(upper[i])))
             return false;
     }
-    return true;
+    return i == n;
 }
 
 bool Token::isOp(const char *op) const
 {
-    return kind == TokenKind::Op && text == QLatin1String(op);
+    if (kind != TokenKind::Op)
+        return false;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; op[i]; ++i)
+        if (i >= n || text[i].unicode() != ushort(op[i]))
+            return false;
+    return i == n;
 }
 
 namespace {
@@ -35,6 +46,22 @@ bool isNamePart(QChar c)
     return isNameStart(c) || (u >= '0' && u <= '9') || (u > 127 && c.isNumber());
 }
 bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// Operator texts share static storage: no allocation per operator token.
+const QString &opText(ushort a, ushort b)
+{
+    static const QString kOps[] = {
+        QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("!="),
+        QStringLiteral("("), QStringLiteral(")"), QStringLiteral(","), QStringLiteral("."), QStringLiteral(";"),
+        QStringLiteral("*"), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("/"), QStringLiteral("\\"),
+        QStringLiteral("^"), QStringLiteral("&"), QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+    };
+    for (const QString &op : kOps)
+        if (op[0].unicode() == a && (op.size() == 1 ? b == 0 : op[1].unicode() == b))
+            return op;
+    static const QString none;
+    return none;
+}
 } // namespace
 
 bool JetLexer::tokenize(const QString &sql, std::vector<Token> &out, QString *error)
@@ -75,20 +102,26 @@ bool JetLexer::tokenize(const QString &sql, std::vector<Token> &out, QString *er
                 return fail(QStringLiteral("empty []"), i);
             i = j + 1;
         } else if (u == '\'' || u == '"') {
+            // Whole runs between quotes at a time; a doubled quote is one quote.
             QString text;
             int j = i + 1;
             for (;;) {
-                if (j >= n)
+                const int q = int(sql.indexOf(c, j));
+                if (q < 0)
                     return fail(QStringLiteral("unclosed string"), i);
-                if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) {
-                        text += c;
-                        j += 2;
-                        continue;
-                    }
+                if (text.isEmpty() && !(q + 1 < n && s[q + 1] == c)) {
+                    text = sql.mid(j, q - j);
+                    j = q;
                     break;
                 }
-                text += s[j++];
+                text += QStringView(s + j, q - j);
+                if (q + 1 < n && s[q + 1] == c) {
+                    text += c;
+                    j = q + 2;
+                    continue;
+                }
+                j = q;
+                break;
             }
             t.kind = TokenKind::String;
             t.text = text;
@@ -144,7 +177,7 @@ bool JetLexer::tokenize(const QString &sql, std::vector<Token> &out, QString *er
             if (i + 1 < n) {
                 for (int k = 0; two[k]; ++k) {
                     if (u == ushort(two[k][0]) && s[i + 1].unicode() == ushort(two[k][1])) {
-                        t.text = QString::fromLatin1(two[k], 2);
+                        t.text = opText(ushort(two[k][0]), ushort(two[k][1]));
                         i += 2;
                         matched = true;
                         break;
@@ -152,9 +185,9 @@ bool JetLexer::tokenize(const QString &sql, std::vector<Token> &out, QString *er
                 }
             }
             if (!matched) {
-                if (QStringLiteral("(),.;*+-/\\^&=<>").indexOf(c) < 0)
+                t.text = opText(u, 0);
+                if (t.text.isEmpty())
                     return fail(QStringLiteral("unexpected character '") + c + QLatin1Char('\''), i);
-                t.text = QString(c);
                 ++i;
             }
         }

@@ -12,6 +12,7 @@ struct Token {
     TokenKind kind = TokenKind::End;
     QString text;   // names without brackets, strings unquoted, dates between the # signs
     int pos = 0;    // offset in the statement, for messages
+    mutable signed char reserved = -1;  // parser's memo: -1 unknown, 0 a name, 1 a reserved word
     bool isKeyword(const char *upper) const;  // a bare (unbracketed) name equal to upper, case-insensitively
     bool isOp(const char *op) const;
 };

@@ -2,6 +2,8 @@
 
 #include "engine/JetDate.h"
 
+#include <array>
+
 namespace tyke::jet {
 
 namespace {
@@ -106,10 +108,27 @@ bool JetParser::isName(const Token &t) const
         return true;
     if (t.kind != TokenKind::Name)
         return false;
-    for (int k = 0; kReserved[k]; ++k)
-        if (t.isKeyword(kReserved[k]))
-            return false;
-    return true;
+    if (t.reserved < 0) {
+        // Reserved words by first letter, so that a name is checked against a few only.
+        static const std::array<std::vector<const char *>, 26> byLetter = [] {
+            std::array<std::vector<const char *>, 26> a;
+            for (int k = 0; kReserved[k]; ++k)
+                a[size_t(kReserved[k][0] - 'A')].push_back(kReserved[k]);
+            return a;
+        }();
+        t.reserved = 0;
+        ushort c = t.text.isEmpty() ? 0 : t.text[0].unicode();
+        if (c >= 'a' && c <= 'z')
+            c = ushort(c - 32);
+        if (c >= 'A' && c <= 'Z') {
+            for (const char *w : byLetter[size_t(c - 'A')])
+                if (t.isKeyword(w)) {
+                    t.reserved = 1;
+                    break;
+                }
+        }
+    }
+    return t.reserved == 0;
 }
 
 bool JetParser::takeName(QString *out)

@@ -39,9 +39,18 @@ bool SqliteEmitter::fail(const QString &why)
 
 QString SqliteEmitter::ident(const QString &name)
 {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    QString out;
+    out.reserve(name.size() + 2);
+    out += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"'))) {
+        QString n = name;
+        n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        out += n;
+    } else {
+        out += name;
+    }
+    out += QLatin1Char('"');
+    return out;
 }
 
 QString SqliteEmitter::paren(const Val &v)

@@ -1,6 +1,8 @@
 // Function calls of SqliteEmitter: Jet's functions as SQLite built-ins or jet_* functions.
 #include "engine/SqliteEmitter.h"
 
+#include <QHash>
+
 namespace tyke::jet {
 
 namespace {
@@ -163,9 +165,14 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
         out.ty = args[0].ty == Ty::Int || args[0].ty == Ty::Money ? args[0].ty : Ty::Real;
         return true;
     }
-    for (const FnSpec &f : kFunctions) {
-        if (name != QLatin1String(f.jet))
-            continue;
+    static const QHash<QString, const FnSpec *> byName = [] {
+        QHash<QString, const FnSpec *> h;
+        for (const FnSpec &f : kFunctions)
+            h.insert(QString::fromLatin1(f.jet), &f);
+        return h;
+    }();
+    if (const FnSpec *found = byName.value(name)) {
+        const FnSpec &f = *found;
         if (!arity(size_t(f.minArgs), size_t(f.maxArgs)))
             return false;
         out.sql = QLatin1String(f.target) + QLatin1Char('(');
@@ -180,8 +187,6 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
         out.ty = f.result;
         if (f.result == Ty::Unknown && n > 0)
             out.ty = args[0].ty == Ty::Cond ? Ty::Int : args[0].ty;
-        if ((name == QLatin1String("INT") || name == QLatin1String("FIX")) && out.ty == Ty::Money)
-            out.ty = Ty::Money;
         return true;
     }
     return fail(QStringLiteral("unknown function ") + e.text);
