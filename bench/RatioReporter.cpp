@@ -23,6 +23,23 @@ std::string human(double seconds)
         std::snprintf(buf, sizeof buf, "%.0f ns", seconds * 1e9);
     return buf;
 }
+// Drops the suffixes the library adds for run options ("/process_time",
+// "/iterations:1", ...), so both sides of a pair meet under one case name.
+std::string caseName(const std::string &runName)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start <= runName.size()) {
+        const std::size_t end = std::min(runName.find('/', start), runName.size());
+        const std::string part = runName.substr(start, end - start);
+        const bool option = part == "process_time" || part == "real_time" || part.rfind("iterations:", 0) == 0
+                            || part.rfind("min_time:", 0) == 0 || part.rfind("repeats:", 0) == 0;
+        if (!option)
+            out += (out.empty() ? "" : "/") + part;
+        start = end + 1;
+    }
+    return out;
+}
 } // namespace
 
 void RatioReporter::ReportRuns(const std::vector<Run> &runs)
@@ -38,7 +55,7 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
             continue;
         const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
         const Times t{r.GetAdjustedCPUTime() / unit, r.GetAdjustedRealTime() / unit};
-        const std::string name = r.run_name.str();
+        const std::string name = caseName(r.run_name.str());
         if (endsWith(name, "/engine"))
             m_pairs[name.substr(0, name.size() - 7)].engine = t;
         else if (endsWith(name, "/raw"))

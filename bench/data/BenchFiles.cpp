@@ -13,7 +13,7 @@ namespace tyke::benchdata {
 
 namespace {
 // Bumped whenever the generator's output changes, so stale caches are not reused.
-constexpr int kGeneratorVersion = 2;
+constexpr int kGeneratorVersion = 3;
 
 void removeDatabase(const QString &path)
 {

@@ -472,7 +472,6 @@ bool StudioGenerator::generate(const QString &path, QString *error) const
         for (int k = 0; k < orderCount && err.empty(); ++k) {
             const std::int64_t day = firstOrder + std::int64_t(k) * (today - firstOrder + 1) / std::max(1, orderCount);
             const int seconds = day == today ? rng.between(9 * 3600, kRefSeconds) : officeSeconds();
-            const std::string when = stamp(day, seconds);
             codeSeq = day == codeDay ? codeSeq + 1 : 1;
             codeDay = day;
             // Only members who had joined by then can order.
@@ -480,6 +479,9 @@ bool StudioGenerator::generate(const QString &path, QString *error) const
             const int mi = rng.below(std::max(1, joined));
             Member &m = members[std::size_t(mi)];
             const std::int64_t memberId = memberBase + mi + 1;
+            // On the day a family joins, its first order comes after it was registered.
+            const int orderSeconds = day == m.createDay ? std::max(seconds, std::min(m.createSeconds + 600, 21 * 3600)) : seconds;
+            const std::string when = stamp(day, orderSeconds);
             const std::int64_t saleId = saleBase + k + 1;
             const Staff &sales = anyStaff();
             const Staff &op = anyStaff();
@@ -574,11 +576,11 @@ bool StudioGenerator::generate(const QString &path, QString *error) const
             m.spent += paid;
             if (m.firstBuy < 0) {
                 m.firstBuy = day;
-                m.firstBuySeconds = seconds;
+                m.firstBuySeconds = orderSeconds;
                 m.firstPayment = payable;
             }
             m.latestBuy = day;
-            m.latestBuySeconds = seconds;
+            m.latestBuySeconds = orderSeconds;
             m.latestPayment = payable;
         }
     }
