@@ -158,9 +158,10 @@ QVariant columnValue(sqlite3_stmt *st, int i, ColumnKind declared)
         return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, i)));
     }
     default: {
-        const auto *p = static_cast<const QChar *>(sqlite3_column_text16(st, i));
-        const int bytes = sqlite3_column_bytes16(st, i);
-        QString s(p, bytes / 2);
+        // UTF-8 as stored: no UTF-16 copy inside SQLite before ours.
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        const int bytes = sqlite3_column_bytes(st, i);
+        QString s = QString::fromUtf8(p, bytes);
         if (declared == ColumnKind::Date) {
             if (auto t = jetdate::parse(s))
                 return QVariant(*t);

@@ -657,7 +657,7 @@ ExprPtr JetParser::notExpr()
 
 ExprPtr JetParser::comparison()
 {
-    auto a = concat();
+    auto a = arithmetic(1);
     while (a) {
         const Token &t = peek();
         if (t.kind == TokenKind::Op
@@ -667,7 +667,7 @@ ExprPtr JetParser::comparison()
             QString op = next().text;
             if (op == QLatin1String("!="))
                 op = QStringLiteral("<>");
-            auto b = concat();
+            auto b = arithmetic(1);
             if (!b)
                 return nullptr;
             a = binary(op, std::move(a), std::move(b));
@@ -691,7 +691,7 @@ ExprPtr JetParser::comparison()
         if (acceptKeyword("LIKE")) {
             auto e = make(Expr::Like);
             e->negated = negated;
-            auto b = concat();
+            auto b = arithmetic(1);
             if (!b)
                 return nullptr;
             e->args.push_back(std::move(a));
@@ -700,10 +700,10 @@ ExprPtr JetParser::comparison()
         } else if (acceptKeyword("BETWEEN")) {
             auto e = make(Expr::Between);
             e->negated = negated;
-            auto lo = concat();
+            auto lo = arithmetic(1);
             if (!lo || !expectKeyword("AND"))
                 return nullptr;
-            auto hi = concat();
+            auto hi = arithmetic(1);
             if (!hi)
                 return nullptr;
             e->args.push_back(std::move(a));
@@ -741,61 +741,31 @@ ExprPtr JetParser::comparison()
     return a;
 }
 
-ExprPtr JetParser::concat()
-{
-    auto a = additive();
-    while (a && acceptOp("&")) {
-        auto b = additive();
-        if (!b)
-            return nullptr;
-        a = binary(QStringLiteral("&"), std::move(a), std::move(b));
-    }
-    return a;
-}
-
-ExprPtr JetParser::additive()
-{
-    auto a = modulo();
-    while (a && (peek().isOp("+") || peek().isOp("-"))) {
-        const QString op = next().text;
-        auto b = modulo();
-        if (!b)
-            return nullptr;
-        a = binary(op, std::move(a), std::move(b));
-    }
-    return a;
-}
-
-ExprPtr JetParser::modulo()
-{
-    auto a = intDivision();
-    while (a && acceptKeyword("MOD")) {
-        auto b = intDivision();
-        if (!b)
-            return nullptr;
-        a = binary(QStringLiteral("MOD"), std::move(a), std::move(b));
-    }
-    return a;
-}
-
-ExprPtr JetParser::intDivision()
-{
-    auto a = multiplicative();
-    while (a && acceptOp("\\")) {
-        auto b = multiplicative();
-        if (!b)
-            return nullptr;
-        a = binary(QStringLiteral("\\"), std::move(a), std::move(b));
-    }
-    return a;
-}
-
-ExprPtr JetParser::multiplicative()
+// The binary operators between comparison and unary minus, by precedence
+// (& below + - below Mod below \ below * /), all left-associative.
+ExprPtr JetParser::arithmetic(int minPrecedence)
 {
     auto a = unary();
-    while (a && (peek().isOp("*") || peek().isOp("/"))) {
-        const QString op = next().text;
-        auto b = unary();
+    while (a) {
+        const Token &t = peek();
+        int precedence = 0;
+        if (t.kind == TokenKind::Op && t.text.size() == 1) {
+            switch (t.text[0].unicode()) {
+            case '&': precedence = 1; break;
+            case '+': case '-': precedence = 2; break;
+            case '\\': precedence = 4; break;
+            case '*': case '/': precedence = 5; break;
+            default: break;
+            }
+        } else if (t.isKeyword("MOD")) {
+            precedence = 3;
+        }
+        if (precedence == 0 || precedence < minPrecedence)
+            break;
+        const QString op = precedence == 3 ? QStringLiteral("MOD") : next().text;
+        if (precedence == 3)
+            next();
+        auto b = arithmetic(precedence + 1);
         if (!b)
             return nullptr;
         a = binary(op, std::move(a), std::move(b));

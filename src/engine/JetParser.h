@@ -37,11 +37,7 @@ private:
     ExprPtr andExpr();
     ExprPtr notExpr();
     ExprPtr comparison();
-    ExprPtr concat();
-    ExprPtr additive();
-    ExprPtr modulo();
-    ExprPtr intDivision();
-    ExprPtr multiplicative();
+    ExprPtr arithmetic(int minPrecedence);
     ExprPtr unary();
     ExprPtr power();
     ExprPtr primary();
