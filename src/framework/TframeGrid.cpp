@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "foundation/MessageBoxes.h"
 #include "framework/CaptionText.h"
+#include "framework/CatalogueNotifier.h"
 #include "framework/FrameworkContext.h"
 #include "framework/GridColumnBuilder.h"
 #include "framework/GridExporter.h"
@@ -135,7 +136,32 @@ TframeGrid::TframeGrid(FrameworkContext &context, QWidget *parent) : QWidget(par
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit selectionChanged(); });
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, &TframeGrid::updateActionState);
+    connect(&CatalogueNotifier::instance(), &CatalogueNotifier::fieldCatalogueReloaded, this,
+            &TframeGrid::applyCatalogueCaptions);
     updateActionState();
+}
+
+void TframeGrid::applyCatalogueCaptions()
+{
+    if (!m_ctx.catalogue || !m_built)
+        return;
+    GridColumns cols = m_model->columns();
+    const QString t = table();
+    bool any = false;
+    for (GridColumn &c : cols) {
+        const FieldInfoRow *f = m_ctx.catalogue->FindField(t, c.field);
+        if (!f || c.caption == f->setName)
+            continue;
+        c.caption = f->setName;
+        // A field whose name was cleared disappears from the list.
+        if (f->setName.isEmpty())
+            c.visible = false;
+        any = true;
+    }
+    if (!any)
+        return;
+    m_model->setColumns(cols);
+    applyColumnsToView();
 }
 
 TframeGrid::~TframeGrid()

@@ -35,6 +35,8 @@ public:
     // Rebuild: columns and layout anew, then rows; otherwise rows only.
     void Refresh(bool rebuild);
     void ApplyRights();
+    // Column captions from the catalogue again (after display names were changed).
+    void applyCatalogueCaptions();
 
     GridListModel *model() const { return m_model.get(); }
     QTableView *view() const { return m_view; }
