@@ -320,6 +320,9 @@ bool SqliteEmitter::core(const SelectCore &c, const std::vector<OrderItem> *orde
             if (i)
                 sql += QStringLiteral(", ");
             sql += g.sql;
+            // Groups of text ignore case as Jet's do; columns carry NOCASE already.
+            if (g.ty == Ty::Text && !g.textColumn)
+                sql += QStringLiteral(" COLLATE NOCASE");
         }
     }
     if (c.having) {

@@ -196,6 +196,12 @@ TEST_F(JetStatement, TextColumnsCompareIgnoringCase)
     EXPECT_EQ(count(QStringLiteral("UCase(Name) = 'alice'")), 1);
     EXPECT_EQ(count(QStringLiteral("Name + Mobile = 'alice13800000000'")), 1);
     EXPECT_EQ(count(QStringLiteral("InStr(Name, 'LIC') > 0")), 1);
+    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Mobile) VALUES (3, ' alice', NULL)"));
+    // The pick-list form: one group per name, whatever its case and blanks.
+    const ResultSet groups = t.select(QStringLiteral(
+        "SELECT TRIM(IIF(ISNULL(Name),'',Name)) AS Name FROM U_Member GROUP BY TRIM(IIF(ISNULL(Name),'',Name))"));
+    EXPECT_EQ(groups.rowCount(), 2);
+    t.exec(QStringLiteral("DELETE FROM U_Member WHERE ID = 3"));
     const ResultSet rs = t.select(QStringLiteral("SELECT Name, Mobile AS [手机] FROM U_Member ORDER BY Name"));
     ASSERT_EQ(rs.rowCount(), 2);
     EXPECT_EQ(rs.value(0, QStringLiteral("name")).toString(), QStringLiteral("Alice"));
