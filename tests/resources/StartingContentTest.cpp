@@ -384,3 +384,15 @@ TEST(StartingContent, ANewDatabaseFileIsCreatedWithItsContentAndOpenedAgainUncha
     }
     QFile::remove(path);
 }
+
+TEST(StartingContent, TheUpdateBatchOfEverySignInFindsNothingToChange)
+{
+    TestDatabase t;
+    const QString before = dump(t.conn(), tyke::studioMainColumns());
+    ASSERT_TRUE(t.db().ExecuteSql(QStringLiteral(
+        "UPDATE S_FieldInfo SET List = 101 WHERE TableName = 'U_Sale' AND FieldName = 'Code'  GO UPDATE S_FieldInfo SET List = 124 "
+        "WHERE TableName = 'U_Member' AND FieldName = 'LunarBirthday'  GO UPDATE U_Product SET Package = -1 WHERE ID IN (SELECT "
+        "MasterID FROM U_ProductD) ")))
+        << t.messages().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(dump(t.conn(), tyke::studioMainColumns()), before);
+}
