@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <vector>
+
 namespace tyke {
 
 namespace {
