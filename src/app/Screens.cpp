@@ -1,5 +1,6 @@
 #include "app/Screens.h"
 
+#include "app/MemberScreens.h"
 #include "foundation/shell/TStudioSession.h"
 
 namespace tyke {
@@ -9,7 +10,7 @@ void plugInScreens(TStudioSession &studio)
     // One line per subsystem, e.g. RegisterMemberScreens(studio); each of them calls
     // studio.mainWindow().setActionHandler("actMemberList", ...) for the actions whose
     // screens it owns. Actions without a screen stay disabled.
-    (void)studio;
+    RegisterMemberScreens(studio);
 }
 
 } // namespace tyke

@@ -1,0 +1,104 @@
+// The member editor: a family's record with birthday and lunar text, referrer,
+// VIP card, secondary cards, photo and consumption password.
+#pragma once
+#include "framework/EditRecordSet.h"
+#include "framework/RecordEditSession.h"
+#include "framework/TfrmResult.h"
+#include "members/MemberRules.h"
+
+#include <QByteArray>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tyke {
+
+class CollapsibleGroup;
+class TfrmModalSelect;
+class TfrmSalePasswordEdit;
+class TfrmVIPTypePicker;
+struct VIPTypeValues;
+
+class TfrmMemberEdit : public TfrmResult {
+    Q_OBJECT
+public:
+    explicit TfrmMemberEdit(FrameworkContext &context, QWidget *parent = nullptr);
+    ~TfrmMemberEdit() override;
+
+    // Starts the editor on a new member (recordId 0) or on the member recordId.
+    // context: the opener's list (entries 4 and 5: a VIP type preset). False when
+    // the record could not be started (the message has been shown).
+    bool open(EditMode mode, qint64 recordId, const QStringList &context);
+    RecordEditSession &session() { return *m_session; }
+    EditRecordSet &record() { return *m_record; }
+    qint64 recordId() const { return m_session->RecordID.toLongLong(); }
+
+    // Field rules, also run by their widgets.
+    void birthdayLeft();
+    void vipNumberLeft();
+    void pickIntroducer();
+    void applyVIPType(const VIPTypeValues &type);
+    bool loadPhotoFile(const QString &file);
+    void clearPhoto();
+    void passwordExecute();
+    void nextExecute();
+
+    // Tests and the gallery answer the dialogs instead of a person.
+    std::function<bool(TfrmModalSelect &)> selectRun;
+    std::function<bool(TfrmSalePasswordEdit &)> passwordRun;
+
+    QLineEdit *edtCode, *edtName, *edtChildName, *edtPetName, *edtLunarBirthday, *edtMobile, *edtTel, *edtAddress,
+        *edtZIP, *edtEmail, *edtCreateDate, *edtIntroducer, *edtVIPType, *edtVIPNO, *edtIntro, *edtAccount, *edtTimes,
+        *edtDiscount, *edtCredited, *edtAvailableCredited, *edtPoint, *edtIntroPoint, *edtAllPayment, *edtFirstPayment,
+        *edtLatestPayment;
+    QComboBox *cmbSex, *cmbPersonnel, *cmbHoroscope, *cmbArea, *cmbCountry, *cmbProvince, *cmbCity;
+    QDateEdit *edtBirthday, *edtVIPDate, *edtNextTouchDate, *edtFirstBuyDate, *edtLatestBuyDate;
+    QCheckBox *chkSendBirthday, *chkVIPUse;
+    QPlainTextEdit *memLikes, *memTaboo, *memRemark;
+    QLabel *imgPhoto;
+    QPushButton *btnIntroducer, *btnVIPType, *btnPhotoView, *btnPhotoLoad, *btnPhotoClear, *btnPassword;
+    QAction *actPassword, *actNext;
+    CollapsibleGroup *grpVIP, *grpInitial, *grpOther;
+
+protected:
+    bool ValidateAndSave() override;
+    void closeEditor() override;
+
+private:
+    void buildForm();
+    QString caption(const QString &field) const;
+    QLabel *addRow(CollapsibleGroup *group, const QString &field, QWidget *editor);
+    void startRecord(const QStringList &context);
+    void loadFields();
+    void storeFields();
+    void fillRegion(QComboBox *box);
+    void showPhoto();
+    bool refuseUsedNumber(const QString &number);
+    MemberOptions memberOptions() const;
+    MemberVoucherContext voucherContext() const;
+    QString today() const;
+    QString option(const char *key) const;
+    QString userName() const;
+    void inform(const QString &text);
+
+    std::unique_ptr<EditRecordSet> m_record;
+    std::unique_ptr<RecordEditSession> m_session;
+    ReferralAwardTracker m_award;
+    QStringList m_personnelIds;
+    QList<QLabel *> m_labels;
+    QHash<QString, QLabel *> m_labelOf;
+    QString m_password;          // enciphered, as stored
+    qint64 m_introducerId = 0;
+    QString m_introducerIds;
+    QByteArray m_photo;
+    bool m_photoChanged = false;
+};
+
+} // namespace tyke

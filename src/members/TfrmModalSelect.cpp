@@ -1,0 +1,149 @@
+#include "members/TfrmModalSelect.h"
+
+#include "engine/Database.h"
+#include "foundation/MessageBoxes.h"
+#include "framework/FrameworkContext.h"
+#include "framework/GridListModel.h"
+#include "framework/TframeFastQuery.h"
+#include "framework/catalogue/TCatalogue.h"
+#include "resources/StringTable.h"
+#include "rights/TRightControl.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tyke {
+
+namespace {
+QString s(const char *key) { return Str(QStringLiteral("Members/") + QLatin1String(key)); }
+}
+
+TfrmModalSelect::TfrmModalSelect(FrameworkContext &context, QWidget *parent)
+    : TfrmModal(parent), m_ctx(context), m_model(std::make_unique<GridListModel>(context.db->connection()))
+{
+    setWindowTitle(s("SelectTitle"));
+    auto *bar = new QHBoxLayout;
+    m_queryLabel = new QLabel(s("SelectQueryLabel"), this);
+    m_query = new TframeFastQuery(this);
+    m_query->setDatabase(context.db);
+    m_queryLabel->setBuddy(m_query->edtValue);
+    bar->addWidget(m_queryLabel);
+    bar->addWidget(m_query, 1);
+    body()->addLayout(bar);
+
+    m_view = new QTableView(this);
+    m_view->setModel(m_model.get());
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAlternatingRowColors(true);
+    m_view->verticalHeader()->setDefaultSectionSize(24);
+    m_view->verticalHeader()->hide();
+    m_view->horizontalHeader()->setHighlightSections(false);
+    body()->addWidget(m_view, 1);
+    btnOK->setDefault(false);
+    btnOK->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
+
+    // Enter in the value box runs the query (the bar's own key handling), never OK.
+    connect(m_query, &TframeFastQuery::queryRequested, this, &TfrmModalSelect::RunQuery);
+    connect(m_view, &QAbstractItemView::doubleClicked, actOK, &QAction::trigger);
+    resize(760, 460);
+}
+
+TfrmModalSelect::~TfrmModalSelect() = default;
+
+void TfrmModalSelect::setTableName(const QString &table)
+{
+    m_table = table;
+    if (m_ctx.catalogue)
+        m_query->LoadFields(*m_ctx.catalogue, table);
+}
+
+void TfrmModalSelect::setMultiSelect(bool multi)
+{
+    m_view->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QString TfrmModalSelect::listStatement() const
+{
+    const QString condition = m_query->condition() + m_extra;
+    if (m_ctx.rights)
+        return m_ctx.rights->ComposeListQuery(m_table, m_columns, ScopeMode::Person, QStringLiteral("ID"), condition);
+    return s("SelectListSql").arg(m_columns, m_table, condition);
+}
+
+void TfrmModalSelect::RunQuery()
+{
+    m_model->setQuery(GridQuery::fromStatement(listStatement()));
+    m_model->setColumns({});
+    if (!m_model->reload()) {
+        ShowInformation(this, Str(QStringLiteral("ReadFailed")));
+        return;
+    }
+    // Captions from the catalogue; columns without one (keys, chains) stay hidden.
+    GridColumns cols;
+    for (const QString &field : m_model->resultColumns()) {
+        GridColumn c;
+        c.field = field;
+        c.caption = m_ctx.catalogue ? m_ctx.catalogue->FieldDisplayName(m_table, field) : QString();
+        c.visible = !c.caption.isEmpty();
+        if (c.caption.isEmpty())
+            c.caption = field;
+        c.kind = m_ctx.db->connection().columnKind(m_table, field);
+        cols.push_back(c);
+    }
+    m_model->setColumns(cols);
+    for (int i = 0; i < cols.size(); ++i) {
+        m_view->setColumnHidden(i, !cols[i].visible);
+        m_view->setColumnWidth(i, cols[i].kind == ColumnKind::Date ? 100 : 90);
+    }
+    if (m_model->rowCount() > 0)
+        m_view->selectRow(0);
+}
+
+void TfrmModalSelect::showEvent(QShowEvent *event)
+{
+    TfrmModal::showEvent(event);
+    RunQuery();
+    m_query->edtValue->setFocus();
+}
+
+int TfrmModalSelect::chosenRow() const
+{
+    const QModelIndexList rows = m_view->selectionModel() ? m_view->selectionModel()->selectedRows() : QModelIndexList();
+    if (rows.isEmpty())
+        return -1;
+    int first = rows.first().row();
+    for (const QModelIndex &i : rows)
+        first = std::min(first, i.row());
+    return first;
+}
+
+bool TfrmModalSelect::hasSelection() const { return chosenRow() >= 0; }
+
+QVariant TfrmModalSelect::value(const QString &field) const
+{
+    const int row = chosenRow();
+    if (row < 0)
+        return {};
+    m_model->waitForRows(row, row);
+    return m_model->value(row, field);
+}
+
+qint64 TfrmModalSelect::selectedId() const { return value(QStringLiteral("ID")).toLongLong(); }
+
+bool TfrmModalSelect::ValidateAndSave()
+{
+    if (!hasSelection()) {
+        ShowInformation(this, s("SelectNothing"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace tyke
