@@ -1,6 +1,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/AutoBackup.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/ProductRegistry.h"
 #include "foundation/TPageControl.h"
 #include "foundation/TdmPublic.h"
 #include "foundation/TfrmMain.h"
@@ -189,12 +190,14 @@ struct FileStudio {
         QDir().mkpath(folders.AppPath);
         folders.createFolders();
         appFolders() = folders;
+        ProductRegistry::setLocationOverride(dir.filePath(QStringLiteral("registry.ini")));
         dm = std::make_unique<TdmPublic>(folders.mainDatabaseFile(), folders.smsDatabaseFile(), MessageHandler{});
         QString error;
         EXPECT_TRUE(dm->Connect(&error)) << s(error);
         dm->CurrentPersonnelID = 1;
         EXPECT_TRUE(dm->LoadOptions());
     }
+    ~FileStudio() { ProductRegistry::setLocationOverride(QString()); }
     QStringList backups() const
     {
         return QDir(appFolders().BackupDir).entryList(QDir::Files, QDir::Name);

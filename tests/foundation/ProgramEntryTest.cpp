@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace tyke;
 
@@ -78,16 +77,14 @@ TEST(AppFolders, FoldersUnderDocumentsAndSettingsBesideTheProgram)
     EXPECT_EQ(s(AppFolders::compute(bin, QString()).UserDataDir), s(bin + QStringLiteral("/kelvo/Tykeshot/")));
 }
 
-TEST(AppFolders, SettingsMoveToUserDataWhenTheProgramFolderIsReadOnly)
+TEST(AppFolders, SettingsMoveToUserDataWhenTheProgramFolderIsNotWritable)
 {
     QTemporaryDir dir;
-    const QString bin = dir.filePath(QStringLiteral("bin"));
-    QDir().mkpath(bin);
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into a read-only folder";
-    QFile::setPermissions(bin, QFile::ReadOwner | QFile::ExeOwner);
-    const AppFolders f = AppFolders::compute(bin, dir.filePath(QStringLiteral("docs")));
-    QFile::setPermissions(bin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A folder below a plain file takes no file, whoever runs the test.
+    QFile blocker(dir.filePath(QStringLiteral("installed")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const AppFolders f = AppFolders::compute(dir.filePath(QStringLiteral("installed/bin")), dir.filePath(QStringLiteral("docs")));
     EXPECT_EQ(s(f.SettingsFile), s(f.UserDataDir + QStringLiteral("Tykeshot.dat")));
 }
 

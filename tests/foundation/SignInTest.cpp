@@ -1,6 +1,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/PasswordHash.h"
+#include "foundation/ProductRegistry.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/TApplicationSession.h"
 #include "foundation/TPageControl.h"
@@ -29,11 +30,16 @@ struct Program {
         appFolders() = AppFolders::compute(dir.filePath(QStringLiteral("bin")), dir.filePath(QStringLiteral("docs")));
         QDir().mkpath(appFolders().AppPath);
         appFolders().createFolders();
+        ProductRegistry::setLocationOverride(dir.filePath(QStringLiteral("registry.ini")));
         interceptor.shown = [this](MessageKind, const QString &text) { messages << text; };
         interceptor.answer = [this](const QString &) { return yes; };
         setMessageInterceptor(&interceptor);
     }
-    ~Program() { setMessageInterceptor(nullptr); }
+    ~Program()
+    {
+        setMessageInterceptor(nullptr);
+        ProductRegistry::setLocationOverride(QString());
+    }
 
     void answerDialogs(TApplicationSession &session)
     {
@@ -100,6 +106,7 @@ TEST(SignIn, AdminSignsInAndTheMainWindowShowsWithOptionsApplied)
     EXPECT_FALSE(main.action(QStringLiteral("actRight"))->isVisible());
     EXPECT_EQ(s(SettingsFile::current().LoginedUser()), "admin");
     EXPECT_TRUE(QFile::exists(appFolders().mainDatabaseFile()));
+    EXPECT_EQ(s(ProductRegistry::read(QStringLiteral("Source"))), s(QDir::toNativeSeparators(appFolders().mainDatabaseFile())));
     EXPECT_TRUE(QDir(appFolders().BackupDir).exists());
     main.hide();
 }

@@ -1,5 +1,6 @@
 #include "foundation/AppFolders.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/ProductRegistry.h"
 #include "foundation/TRibbonBar.h"
 #include "foundation/TdmPublic.h"
 #include "foundation/TfrmLogin.h"
@@ -28,6 +29,7 @@ protected:
         appFolders() = AppFolders::compute(dir.filePath(QStringLiteral("bin")), dir.filePath(QStringLiteral("docs")));
         QDir().mkpath(appFolders().AppPath);
         appFolders().createFolders();
+        ProductRegistry::setLocationOverride(dir.filePath(QStringLiteral("registry.ini")));
         interceptor.shown = [this](MessageKind, const QString &text) { messages << text; };
         interceptor.answer = [](const QString &) { return true; };
         setMessageInterceptor(&interceptor);
@@ -54,6 +56,7 @@ protected:
             studio->mainWindow().hide();
         studio.reset();
         setMessageInterceptor(nullptr);
+        ProductRegistry::setLocationOverride(QString());
     }
     // Rights on, and a clerk who may take orders and see members (not register them).
     void prepareStudio()
