@@ -106,6 +106,7 @@ TEST_F(JetExpression, AmpersandAndPrecedence)
         {"\"dq\" & 'sq'", "'dqsq'"},
         {"'it''s'", "'it's'"},
         {"'a:b'", "'a:b'"},
+        {"'a;b' & '--c' & \"/*d*/\"", "'a;b--c/*d*/'"},
     });
 }
 
