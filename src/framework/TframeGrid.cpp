@@ -4,6 +4,7 @@
 #include "foundation/MessageBoxes.h"
 #include "framework/CaptionText.h"
 #include "framework/CatalogueNotifier.h"
+#include "framework/EditorRegistry.h"
 #include "framework/FrameworkContext.h"
 #include "framework/GridColumnBuilder.h"
 #include "framework/GridExporter.h"
@@ -203,6 +204,9 @@ void TframeGrid::Refresh(bool rebuild)
         buildColumns();
         m_built = true;
     }
+    // A list always has a focused row when it has rows (details follow it).
+    if (m_model->rowCount() > 0 && !m_view->currentIndex().isValid())
+        m_view->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
     ApplyRights();
     updateActionState();
 }
@@ -291,11 +295,16 @@ void TframeGrid::ApplyRights()
 void TframeGrid::updateActionState()
 {
     const bool any = m_view->selectionModel() && m_view->selectionModel()->hasSelection();
-    actEdit->setEnabled(any);
+    // Tables whose editor is not there open nothing.
+    const bool hasEditor = bool(EditorRegistry::find(table()));
+    actNew->setEnabled(hasEditor);
+    actEdit->setEnabled(any && hasEditor);
     actDel->setEnabled(any);
     actCopy->setEnabled(any);
+    if (m_btnNew)
+        m_btnNew->setEnabled(actNew->isEnabled());
     if (m_btnEdit)
-        m_btnEdit->setEnabled(actEdit->isEnabled() && !actEdit->text().isEmpty() && any);
+        m_btnEdit->setEnabled(actEdit->isEnabled());
     if (m_btnDel)
         m_btnDel->setEnabled(any);
 }

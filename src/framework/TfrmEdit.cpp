@@ -66,6 +66,12 @@ void TfrmEdit::open(EditRecordSet *data, const QString &key, EditMode mode, cons
     m_openContext = context;
 }
 
+void TfrmEdit::open(std::unique_ptr<EditRecordSet> data, const QString &key, EditMode mode, const QStringList &context)
+{
+    m_ownedData = std::move(data);
+    open(m_ownedData.get(), key, mode, context);
+}
+
 void TfrmEdit::showEvent(QShowEvent *event)
 {
     TfrmResult::showEvent(event);

@@ -23,6 +23,8 @@ public:
     // What the opener hands over: its data set, the source key (page table + "." +
     // editor table), the mode and the context list.
     void open(EditRecordSet *data, const QString &key, EditMode mode, const QStringList &context);
+    // Same, the editor keeping the data set for its lifetime.
+    void open(std::unique_ptr<EditRecordSet> data, const QString &key, EditMode mode, const QStringList &context);
     QString table() const;
     const QString &key() const { return m_key; }
     RecordEditSession *session() const { return m_session.get(); }
@@ -56,6 +58,7 @@ private:
         BoundEditorKind kind;
     };
     EditRecordSet *m_data = nullptr;
+    std::unique_ptr<EditRecordSet> m_ownedData;
     QString m_key;
     EditMode m_openMode = EditMode::View;
     QStringList m_openContext;

@@ -5,6 +5,15 @@
 #include "framework/GridStatements.h"
 #include "framework/PageHost.h"
 #include "framework/TframeGrid.h"
+#include "framework/EditRecordSet.h"
+#include "framework/EditorRegistry.h"
+#include "framework/TfrmEdit.h"
+#include "framework/TframeFastQuery.h"
+#include "resources/StringTable.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
 #include "framework/catalogue/TCatalogue.h"
 #include "rights/TRightControl.h"
 
@@ -31,7 +40,68 @@ TfrmPageGrid::TfrmPageGrid(FrameworkContext &context, const QString &key, QWidge
     m_layout->addWidget(m_master, 1);
     connect(m_master, &TframeGrid::recordRequested, this, [this](int op) {
         emit editorRequested(m_master, op, editorContext(m_master, op));
+        openEditor(m_master, op);
     });
+
+    // The query bar, captioned with the table's name.
+    auto *bar = new QWidget(this);
+    auto *bl = new QHBoxLayout(bar);
+    bl->setContentsMargins(6, 4, 6, 2);
+    auto *label = new QLabel(Str(QStringLiteral("Grid/QueryBarCaption"))
+                                 .arg(m_ctx.catalogue ? m_ctx.catalogue->TableDisplayName(table()) : QString()), bar);
+    fastQuery = new TframeFastQuery(bar);
+    fastQuery->setDatabase(m_ctx.db);
+    if (m_ctx.catalogue)
+        fastQuery->LoadFields(*m_ctx.catalogue, table());
+    bl->addWidget(label);
+    bl->addWidget(fastQuery, 1);
+    setQueryBar(bar, [this] { return fastQuery->condition(); });
+    connect(fastQuery, &TframeFastQuery::queryRequested, this, &TfrmPageGrid::queryRequested);
+}
+
+bool TfrmPageGrid::openEditor(TframeGrid *frame, int operation)
+{
+    const QString t = frame->table();
+    const EditorRegistry::Factory factory = EditorRegistry::find(t);
+    if (!factory || !m_ctx.pages)
+        return false;
+    const QString caption = m_ctx.pages->OperationCaption(t, operation);
+    QWidget *page = m_ctx.pages->OpenPage(caption, m_ctx.pages->TableImageIndex(t));
+    if (!page)
+        return false;
+    TfrmEdit *editor = factory(m_ctx, page);
+    editor->setWindowTitle(caption);
+    if (!page->layout()) {
+        auto *l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    page->layout()->addWidget(editor);
+    editor->setHostPage(page);
+    m_ctx.pages->setPageBusy(page, true);
+    auto recordSet = std::make_unique<EditRecordSet>(*m_ctx.db, t);
+    const QModelIndex cur = frame->view()->currentIndex();
+    QList<qint64> keys;
+    frame->model()->waitUntilComplete();
+    for (int r = 0; r < frame->model()->rowCount(); ++r)
+        keys << frame->model()->keyAt(r);
+    recordSet->setRows(keys, cur.isValid() ? cur.row() : 0);
+    editor->open(std::move(recordSet), table() + QLatin1Char('.') + t, static_cast<EditMode>(operation),
+                 editorContext(frame, operation));
+    QPointer<TframeGrid> target(frame);
+    connect(editor, &TfrmResult::editorClosed, this, [target, operation](bool saved) {
+        if (!target || !saved)
+            return;
+        // The list shows the new rows; its own order puts the newest last.
+        target->Refresh(false);
+        if (operation == 1) {
+            target->model()->waitUntilComplete();
+            const int last = target->model()->rowCount() - 1;
+            if (last >= 0)
+                target->view()->setCurrentIndex(target->model()->index(last, 0));
+        }
+    });
+    editor->show();
+    return true;
 }
 
 QString TfrmPageGrid::table() const

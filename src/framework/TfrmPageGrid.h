@@ -11,6 +11,7 @@ class QVBoxLayout;
 namespace tyke {
 
 class TframeGrid;
+class TframeFastQuery;
 
 class TfrmPageGrid : public TfrmPage {
     Q_OBJECT
@@ -28,6 +29,11 @@ public:
     // call queryRequested().
     void setQueryBar(QWidget *bar, std::function<QString()> condition);
     void queryRequested();
+
+    TframeFastQuery *fastQuery = nullptr;
+    // Opens the record editor of the frame's table in a new page (operation 1 or 4);
+    // false when the table has no editor or no page could be opened.
+    bool openEditor(TframeGrid *frame, int operation);
 
     QString treeCondition;
     virtual QString PageCondition() const;
