@@ -8,7 +8,15 @@
 namespace tyke {
 namespace {
 MessageInterceptor *g_interceptor = nullptr;
+
+// The texts break lines with "\r" as the Windows boxes did; Qt breaks at "\n".
+QString displayed(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
 }
+} // namespace
 
 void setMessageInterceptor(MessageInterceptor *interceptor) { g_interceptor = interceptor; }
 
@@ -21,7 +29,7 @@ void ShowInformation(QWidget *parent, const QString &text)
             g_interceptor->shown(MessageKind::Information, text);
         return;
     }
-    QMessageBox box(QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, applicationTitle(), displayed(text), QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
@@ -33,7 +41,7 @@ void ShowWarning(QWidget *parent, const QString &text)
             g_interceptor->shown(MessageKind::Warning, text);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, applicationTitle(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, applicationTitle(), displayed(text), QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
@@ -45,7 +53,7 @@ bool AskYesNo(QWidget *parent, const QString &text)
             g_interceptor->shown(MessageKind::Question, text);
         return g_interceptor->answer ? g_interceptor->answer(text) : false;
     }
-    QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, applicationTitle(), displayed(text), QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));

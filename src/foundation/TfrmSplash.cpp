@@ -32,11 +32,13 @@ TfrmSplash::TfrmSplash(std::vector<Step> steps, QWidget *parent)
         move(s->availableGeometry().center() - rect().center());
 }
 
-QString TfrmSplash::hintText() const { return m_hint->text(); }
+QString TfrmSplash::hintText() const { return m_hintText; }
 
 void TfrmSplash::setHint(const QString &text)
 {
-    m_hint->setText(text);
+    m_hintText = text;
+    QString lines = text;
+    m_hint->setText(lines.replace(QLatin1Char('\r'), QLatin1Char('\n')));
     m_hint->repaint();
 }
 

@@ -42,6 +42,7 @@ private:
 
     std::vector<Step> m_steps;
     QLabel *m_hint = nullptr;
+    QString m_hintText;
     int m_failureDelay = 3000;
     bool m_started = false;
     bool m_succeeded = false;
