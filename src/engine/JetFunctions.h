@@ -7,4 +7,6 @@ namespace tyke {
 class Clock;
 // Registers every function the translator emits; NOW() and DATE() read the clock.
 bool registerJetFunctions(sqlite3 *db, Clock *clock);
+// The date part of them (JetDateFunctions.cpp).
+bool registerJetDateFunctions(sqlite3 *db, Clock *clock);
 } // namespace tyke

@@ -6,7 +6,7 @@
 namespace tyke::jet {
 
 namespace {
-struct FnSpec {
+struct FunctionMapping {
     const char *jet;     // Jet name, upper case
     const char *target;  // SQLite function emitted
     int minArgs, maxArgs;
@@ -15,7 +15,7 @@ struct FnSpec {
 };
 
 // Plain mappings; the ones needing more thought are handled in call().
-const FnSpec kFunctions[] = {
+const FunctionMapping kFunctions[] = {
     {"STR", "jet_str", 1, 1, Ty::Text, false},
     {"CSTR", "jet_cstr", 1, 1, Ty::Text, false},
     {"FORMAT", "jet_format", 1, 2, Ty::Text, false},
@@ -165,14 +165,14 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
         out.ty = args[0].ty == Ty::Int || args[0].ty == Ty::Money ? args[0].ty : Ty::Real;
         return true;
     }
-    static const QHash<QString, const FnSpec *> byName = [] {
-        QHash<QString, const FnSpec *> h;
-        for (const FnSpec &f : kFunctions)
+    static const QHash<QString, const FunctionMapping *> byName = [] {
+        QHash<QString, const FunctionMapping *> h;
+        for (const FunctionMapping &f : kFunctions)
             h.insert(QString::fromLatin1(f.jet), &f);
         return h;
     }();
-    if (const FnSpec *found = byName.value(name)) {
-        const FnSpec &f = *found;
+    if (const FunctionMapping *found = byName.value(name)) {
+        const FunctionMapping &f = *found;
         if (!arity(size_t(f.minArgs), size_t(f.maxArgs)))
             return false;
         out.sql = QLatin1String(f.target) + QLatin1Char('(');
