@@ -1,0 +1,65 @@
+#include "framework/FrameworkContext.h"
+#include "framework/TframeCheckMemo.h"
+#include "framework/TframePopup.h"
+#include "support/TestDatabase.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace tyke;
+
+TEST(TframeCheckMemo, LineRules)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString line;
+        QString removed;
+    } cases[] = {
+        {"later of two equal lines goes", QStringLiteral("满意\n预约\n满意"), QStringLiteral("满意"), QStringLiteral("满意\n预约")},
+        {"only line", QStringLiteral("满意"), QStringLiteral("满意"), QString()},
+        {"absent line leaves the text", QStringLiteral("预约"), QStringLiteral("满意"), QStringLiteral("预约")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TframeCheckMemo::withLastLineRemoved(c.text, c.line), c.removed) << c.name;
+    EXPECT_EQ(TframeCheckMemo::withLineAdded(QString(), QStringLiteral("a")), QStringLiteral("a"));
+    EXPECT_EQ(TframeCheckMemo::withLineAdded(QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("a\nb"));
+}
+
+TEST(TframeCheckMemo, CheckingWritesTheMemoIntoTheRecord)
+{
+    test::TestDatabase t;
+    t.exec(QStringLiteral("INSERT INTO S_CustomizeData (ID, Name, ByUser, List, System) VALUES (9200, '已到店', 'U_Touch.Touch', 1, 0)"));
+    t.exec(QStringLiteral("INSERT INTO S_CustomizeData (ID, Name, ByUser, List, System) VALUES (9201, '待回访', 'U_Touch.Touch', 2, 0)"));
+    FrameworkContext ctx;
+    ctx.db = &t.db();
+    TframeCheckMemo frame(ctx);
+    QString written;
+    frame.setWriter([&](const QString &s) { written = s; });
+    frame.LoadPhrases(QStringLiteral("U_Touch.Touch"), QStringLiteral("联系内容"));
+    ASSERT_GE(frame.lstPhrases->count(), 2);
+    frame.memo->setPlainText(QStringLiteral("已到店"));
+    frame.lstPhrases->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(written, QStringLiteral("已到店\n已到店"));
+    frame.lstPhrases->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(written, QStringLiteral("已到店"));
+    EXPECT_EQ(frame.memo->toPlainText(), QStringLiteral("已到店"));
+}
+
+TEST(TframePopup, ChooseAndClose)
+{
+    TframePopup p;
+    auto *list = new QListWidget;
+    p.setList(list);
+    EXPECT_EQ(list->parent(), &p);
+    bool last = true;
+    QObject::connect(&p, &TframePopup::closeRequested, [&](bool chosen) { last = chosen; });
+    p.btnChoose->click();
+    EXPECT_TRUE(p.chosen());
+    EXPECT_TRUE(last);
+    p.btnClose->click();
+    EXPECT_FALSE(p.chosen());
+    EXPECT_FALSE(last);
+}
