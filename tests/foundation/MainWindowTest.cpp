@@ -283,6 +283,25 @@ TEST(MainWindowClose, NoOptionRowStillBacksUpAndDeleteFileEmptiesTheCache)
     EXPECT_TRUE(QDir(appFolders().CacheDir).exists());
 }
 
+TEST(MainWindowClose, TwoBackupsWithinTheHourLeaveOneFilePerDatabase)
+{
+    FileStudio studio;
+    const QString folder = studio.dir.filePath(QStringLiteral("hourly/"));
+    AutoBackup::run(*studio.dm, folder, QDateTime(QDate(2026, 12, 14), QTime(9, 5)));
+    ASSERT_TRUE(studio.dm->main().ExecuteSql(QStringLiteral("UPDATE U_Company SET Name = '第二次' WHERE ID = 1")));
+    AutoBackup::run(*studio.dm, folder, QDateTime(QDate(2026, 12, 14), QTime(9, 55)));
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(s(files.join(QLatin1Char(' '))), "Sindle2026-12-14-09.db Tykeshot2026-12-14-09.db");
+    // The later copy replaced the earlier one.
+    auto copy = Connection::open(folder + QStringLiteral("Tykeshot2026-12-14-09.db"), mainDatabaseDefinition());
+    ASSERT_TRUE(copy);
+    ResultSet rs;
+    ASSERT_TRUE(copy->select(QStringLiteral("SELECT Name FROM U_Company WHERE ID = 1"), rs));
+    EXPECT_EQ(s(rs.text(0, QStringLiteral("Name"))), "第二次");
+    AutoBackup::run(*studio.dm, folder, QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 4);
+}
+
 TEST(MainWindowClose, FailedBackupLeavesNoFileUnderTheFinalName)
 {
     FileStudio studio;
