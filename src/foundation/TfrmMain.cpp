@@ -201,6 +201,21 @@ void TfrmMain::CloseAllPages()
 
 void TfrmMain::setPageBusy(QWidget *page, bool busy) { m_pages->setPageBusy(page, busy); }
 
+void TfrmMain::showInPage(QWidget *page, QWidget *form)
+{
+    const int index = m_pages->indexOf(page);
+    if (index < 0 || !form)
+        return;
+    // No redraw while the form builds itself into the page.
+    setUpdatesEnabled(false);
+    form->setParent(page);
+    form->setWindowFlags(Qt::Widget);
+    form->setWindowTitle(m_pages->tabText(index));
+    page->layout()->addWidget(form);
+    form->show();
+    setUpdatesEnabled(true);
+}
+
 QString TfrmMain::OperationCaptionFor(const QString &table, int operation, const QString &name)
 {
     const QString t = table.toLower();

@@ -1,6 +1,10 @@
 // The main window: ribbon, pages, status bar with the clock, the closing
-// sequence with its automatic backup. Screens of other subsystems plug their
-// openers in with setActionHandler.
+// sequence with its automatic backup.
+//
+// Screens of other subsystems plug their openers in with setActionHandler; a
+// page opener typically does
+//     if (QWidget *page = main.OpenPage(caption, TfrmMain::TableImageIndex("U_Member")))
+//         main.showInPage(page, new TfrmMemberList(...));
 #pragma once
 #include "foundation/MainWindowSettings.h"
 #include "foundation/RibbonLayout.h"
@@ -39,6 +43,8 @@ public:
     void ClosePage(QWidget *page);
     void CloseAllPages();
     void setPageBusy(QWidget *page, bool busy);
+    // Puts a form into a page: captioned like the page, filling it, shown.
+    void showInPage(QWidget *page, QWidget *form);
     TPageControl *pages() const { return m_pages; }
     TRibbonBar *ribbon() const { return m_ribbon; }
 

@@ -106,7 +106,10 @@ TEST(MainWindowPages, BusyPageCannotBeLeftAndWindowActionsFollowThePages)
 
     // Closing a busy page clears its mark; the pages and their forms go.
     main.setPageBusy(a, true);
-    QPointer<QWidget> form = new QWidget(a);
+    QPointer<QWidget> form = new QWidget;
+    main.showInPage(a, form);
+    EXPECT_EQ(form->parentWidget(), a);
+    EXPECT_EQ(s(form->windowTitle()), "A");
     closeAction->trigger();
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(main.pages()->count(), 1);
