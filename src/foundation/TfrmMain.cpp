@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
