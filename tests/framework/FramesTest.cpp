@@ -1,11 +1,16 @@
 #include "framework/FrameworkContext.h"
 #include "framework/TframeCheckMemo.h"
 #include "framework/TframePopup.h"
+#include "framework/TframeRichEdit.h"
 #include "support/TestDatabase.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace tyke;
@@ -62,4 +67,38 @@ TEST(TframePopup, ChooseAndClose)
     p.btnClose->click();
     EXPECT_FALSE(p.chosen());
     EXPECT_FALSE(last);
+}
+
+TEST(TframeRichEdit, StylesAndDocumentRoundTrip)
+{
+    QTemporaryDir dir;
+    TframeRichEdit frame;
+    frame.show();
+    frame.editor->insertPlainText(QStringLiteral("生日快乐")); // as typed
+    EXPECT_TRUE(frame.actSave->isEnabled());
+    QTextCursor c = frame.editor->textCursor();
+    c.select(QTextCursor::Document);
+    frame.editor->setTextCursor(c);
+    EXPECT_TRUE(frame.actCopy->isEnabled());
+    frame.actBold->setChecked(true);
+    EXPECT_EQ(frame.editor->textCursor().charFormat().fontWeight(), QFont::Bold);
+
+    const QString file = dir.filePath(QStringLiteral("remark.html"));
+    ASSERT_TRUE(frame.saveFile(file));
+    EXPECT_EQ(TframeRichEdit::documentName(), file);
+    EXPECT_FALSE(frame.actSave->isEnabled());
+    TframeRichEdit other;
+    ASSERT_TRUE(other.openFile(file, true));
+    EXPECT_EQ(other.editor->toPlainText(), QStringLiteral("生日快乐"));
+    EXPECT_TRUE(other.editor->isReadOnly());
+    QTextCursor o(other.editor->document());
+    o.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(o.charFormat().fontWeight(), QFont::Bold);
+    // A named document is saved under its name without asking.
+    other.editor->setReadOnly(false);
+    other.editor->append(QStringLiteral("再见"));
+    EXPECT_TRUE(other.save());
+    TframeRichEdit third;
+    ASSERT_TRUE(third.openFile(file, false));
+    EXPECT_TRUE(third.editor->toPlainText().contains(QStringLiteral("再见")));
 }
