@@ -381,6 +381,7 @@ void Connection::schemaChanged()
     m_statements->clear();
     m_translations.clear();
     m_types->clear();
+    m_translator->clearCache();
 }
 
 Translation Connection::translate(const QString &jetSql)

@@ -34,6 +34,7 @@ struct Expr {
     QString text;
     QString qualifier;
     long long number = 0;
+    int token = -1;   // literals: index of their token, where the value is read from
     bool negated = false;
     bool distinct = false;
     std::vector<ExprPtr> args;

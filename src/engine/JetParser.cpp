@@ -25,7 +25,12 @@ std::unique_ptr<Statement> JetParser::parse(const QString &sql, QString *error)
     std::vector<Token> tokens;
     if (!JetLexer::tokenize(sql, tokens, error))
         return nullptr;
-    JetParser p(std::move(tokens));
+    return parse(tokens, error);
+}
+
+std::unique_ptr<Statement> JetParser::parse(const std::vector<Token> &tokens, QString *error)
+{
+    JetParser p(tokens);
     auto st = p.statement();
     if (st) {
         p.acceptOp(";");

@@ -9,9 +9,11 @@ class JetParser {
 public:
     // Null with a reason when the text is not one statement the engine can read.
     static std::unique_ptr<Statement> parse(const QString &sql, QString *error);
+    // The same from tokens already read (JetLexer::tokenize).
+    static std::unique_ptr<Statement> parse(const std::vector<Token> &tokens, QString *error);
 
 private:
-    explicit JetParser(std::vector<Token> tokens) : m_t(std::move(tokens)) {}
+    explicit JetParser(const std::vector<Token> &tokens) : m_t(tokens) {}
 
     const Token &peek(int ahead = 0) const;
     const Token &next();
@@ -42,7 +44,7 @@ private:
     ExprPtr power();
     ExprPtr primary();
 
-    std::vector<Token> m_t;
+    const std::vector<Token> &m_t;
     size_t m_i = 0;
     QString m_error;
 };

@@ -237,11 +237,13 @@ ExprPtr JetParser::primary()
     switch (t.kind) {
     case TokenKind::Number: {
         auto e = make(Expr::Number);
+        e->token = int(m_i);
         e->text = next().text;
         return e;
     }
     case TokenKind::String: {
         auto e = make(Expr::String);
+        e->token = int(m_i);
         e->text = next().text;
         return e;
     }
@@ -251,8 +253,9 @@ ExprPtr JetParser::primary()
             fail(QStringLiteral("not a date: #") + t.text + QLatin1Char('#'));
             return nullptr;
         }
-        next();
         auto e = make(Expr::DateLit);
+        e->token = int(m_i);
+        next();
         e->text = *c;
         return e;
     }

@@ -1,24 +1,143 @@
 #include "engine/JetTranslator.h"
 
+#include "engine/JetLiteral.h"
 #include "engine/JetParser.h"
 #include "engine/SqliteEmitter.h"
 
 namespace tyke {
 
+using namespace jet;
+
+// A translation with its literal values left out: the text between them, and
+// for each gap the token whose value fills it and how it is written.
+struct JetTranslator::Shape {
+    std::vector<QString> parts;        // parts.size() == gaps.size() + 1
+    std::vector<LiteralSlot> gaps;
+    std::vector<ColumnKind> columnKinds;
+};
+
+JetTranslator::~JetTranslator() = default;
+
+namespace {
+
+// Everything of the statement except the literal values (and of those, what
+// decides how they translate).
+QString shapeKey(const std::vector<Token> &tokens)
+{
+    QString key;
+    key.reserve(qsizetype(tokens.size()) * 8);
+    const Token *previous = nullptr;
+    for (const Token &t : tokens) {
+        key += QChar(u'a' + int(t.kind));
+        switch (t.kind) {
+        case TokenKind::Number:
+        case TokenKind::String:
+        case TokenKind::Date:
+            appendLiteralClass(t, previous, key);
+            break;
+        default:
+            key += QString::number(t.text.size());
+            key += QLatin1Char(':');
+            key += t.text;
+            break;
+        }
+        previous = &t;
+    }
+    return key;
+}
+
+bool splitTemplate(const QString &text, const std::vector<LiteralSlot> &marks, std::vector<QString> &parts,
+                   std::vector<LiteralSlot> &gaps)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(QChar(kMarkOpen), from);
+        if (open < 0) {
+            parts.push_back(text.mid(from));
+            return true;
+        }
+        const qsizetype close = text.indexOf(QChar(kMarkClose), open);
+        if (close < 0)
+            return false;
+        bool ok = false;
+        const int slot = text.mid(open + 1, close - open - 1).toInt(&ok);
+        if (!ok || slot < 0 || size_t(slot) >= marks.size())
+            return false;
+        parts.push_back(text.mid(from, open - from));
+        gaps.push_back(marks[size_t(slot)]);
+        from = close + 1;
+    }
+}
+
+bool render(const std::vector<QString> &parts, const std::vector<LiteralSlot> &gaps, const std::vector<Token> &tokens,
+            QString *out)
+{
+    QString sql;
+    qsizetype size = 0;
+    for (const QString &p : parts)
+        size += p.size();
+    sql.reserve(size + qsizetype(gaps.size()) * 16);
+    QString value;
+    for (size_t i = 0; i < gaps.size(); ++i) {
+        sql += parts[i];
+        const int t = gaps[i].token;
+        if (t < 0 || size_t(t) >= tokens.size() || !renderLiteral(gaps[i].form, tokens[size_t(t)], &value))
+            return false;
+        sql += value;
+    }
+    sql += parts.back();
+    *out = sql;
+    return true;
+}
+
+} // namespace
+
 Translation JetTranslator::translate(const QString &jetSql) const
 {
     Translation out;
     QString error;
-    auto st = jet::JetParser::parse(jetSql, &error);
+    std::vector<Token> tokens;
+    if (!JetLexer::tokenize(jetSql, tokens, &error)) {
+        out.error = error;
+        return out;
+    }
+    // Text that holds the marker characters itself never shares a translation.
+    const bool shareable = !jetSql.contains(QChar(kMarkOpen)) && !jetSql.contains(QChar(kMarkClose));
+    QString key;
+    if (shareable) {
+        key = shapeKey(tokens);
+        if (const auto shape = m_shapes.value(key)) {
+            if (render(shape->parts, shape->gaps, tokens, &out.sql)) {
+                out.columnKinds = shape->columnKinds;
+                return out;
+            }
+            out.sql.clear();   // a value that does not fit: translate it in full
+        }
+    }
+    auto st = JetParser::parse(tokens, &error);
     if (!st) {
         out.error = error;
         return out;
     }
-    out.isDdl = st->kind >= jet::Statement::CreateTable;
-    jet::SqliteEmitter emitter(m_types);
-    if (!emitter.write(*st, &out.sql, &out.columnKinds, &error)) {
-        out.sql.clear();
+    out.isDdl = st->kind >= Statement::CreateTable;
+    SqliteEmitter emitter(m_types);
+    QString text;
+    std::vector<LiteralSlot> marks;
+    if (!emitter.write(*st, &text, &out.columnKinds, &marks, &error)) {
         out.error = error;
+        return out;
+    }
+    auto shape = std::make_shared<Shape>();
+    if (!splitTemplate(text, marks, shape->parts, shape->gaps) || !render(shape->parts, shape->gaps, tokens, &out.sql)) {
+        out.sql.clear();
+        out.error = QStringLiteral("cannot write the statement's values");
+        return out;
+    }
+    if (shareable && !out.isDdl) {
+        if (m_shapes.size() >= 2048)
+            m_shapes.clear();
+        shape->columnKinds = out.columnKinds;
+        m_shapes.insert(key, std::move(shape));
     }
     return out;
 }

@@ -2,6 +2,8 @@
 // Knows nothing of SQLite's API: a second engine gets an emitter of its own.
 #pragma once
 #include "engine/ColumnKind.h"
+#include <QHash>
+#include <memory>
 #include <QString>
 #include <vector>
 
@@ -28,13 +30,24 @@ struct Translation {
     bool ok() const { return error.isEmpty(); }
 };
 
+namespace jet {
+struct LiteralSlot;
+}
+
 class JetTranslator {
 public:
     explicit JetTranslator(const TypeCatalog &types) : m_types(types) {}
+    ~JetTranslator();
+    // Statements that differ only in their literal values share one translation,
+    // with the values written in afresh.
     Translation translate(const QString &jetSql) const;
+    // After a schema change: kinds, and so translations, may differ.
+    void clearCache() const { m_shapes.clear(); }
 
 private:
+    struct Shape;
     const TypeCatalog &m_types;
+    mutable QHash<QString, std::shared_ptr<const Shape>> m_shapes;
 };
 
 } // namespace tyke

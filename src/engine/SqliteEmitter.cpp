@@ -7,13 +7,6 @@
 namespace tyke::jet {
 
 namespace {
-QString quoteText(const QString &s)
-{
-    QString q = s;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 ColumnKind kindOfTy(Ty t)
@@ -82,9 +75,22 @@ Ty SqliteEmitter::kindType(ColumnKind k) const
     }
 }
 
-bool SqliteEmitter::write(const Statement &st, QString *sql, std::vector<ColumnKind> *resultKinds, QString *error)
+QString SqliteEmitter::mark(const Expr &literal, LiteralForm form)
+{
+    const int slot = int(m_slots.size());
+    m_slots.push_back(LiteralSlot{literal.token, form});
+    QString s;
+    s += QChar(kMarkOpen);
+    s += QString::number(slot);
+    s += QChar(kMarkClose);
+    return s;
+}
+
+bool SqliteEmitter::write(const Statement &st, QString *sql, std::vector<ColumnKind> *resultKinds,
+                          std::vector<LiteralSlot> *marks, QString *error)
 {
     m_error.clear();
+    m_slots.clear();
     QString out;
     bool ok = false;
     switch (st.kind) {
@@ -131,6 +137,8 @@ bool SqliteEmitter::write(const Statement &st, QString *sql, std::vector<ColumnK
         return false;
     }
     *sql = out;
+    if (marks)
+        *marks = m_slots;
     return true;
 }
 
@@ -171,7 +179,7 @@ bool SqliteEmitter::query(const Query &q, const Scope *outer, QueryOut &out)
             if (e.kind == Expr::Column)
                 sql += ident(e.text);   // result columns go by name only
             else if (e.kind == Expr::Number)
-                sql += e.text;
+                sql += mark(e, LiteralForm::Verbatim);
             else
                 return fail(QStringLiteral("ORDER BY of a UNION takes result column names"));
             if (q.orderBy[i].descending)
@@ -370,10 +378,9 @@ bool SqliteEmitter::toColumnKind(Val v, ColumnKind kind, QString &out)
         if (v.ty == Ty::Date) {
             out = v.sql;
         } else if (v.literal && v.literal->kind == Expr::String) {
-            auto c = jetdate::canonicalize(v.literal->text);
-            if (!c)
+            if (!jetdate::canonicalize(v.literal->text))
                 return fail(QStringLiteral("not a date: '") + v.literal->text + QLatin1Char('\''));
-            out = quoteText(*c);
+            out = mark(*v.literal, LiteralForm::DateText);
         } else {
             out = QStringLiteral("jet_todate(") + v.sql + QLatin1Char(')');
         }
@@ -383,7 +390,7 @@ bool SqliteEmitter::toColumnKind(Val v, ColumnKind kind, QString &out)
             Money m;
             if (!Money::parse(v.literal->text, &m))
                 return fail(QStringLiteral("not a currency amount: ") + v.literal->text);
-            out = m.toSqlText();
+            out = mark(*v.literal, LiteralForm::Money);
         } else if (v.column && v.ty == Ty::Money) {
             out = v.sql;
         } else {
@@ -403,7 +410,7 @@ bool SqliteEmitter::toColumnKind(Val v, ColumnKind kind, QString &out)
         return true;
     case ColumnKind::Text:
         if (v.literal && v.literal->kind == Expr::Number)
-            out = quoteText(v.literal->text);
+            out = mark(*v.literal, LiteralForm::NumberAsText);
         else if (v.ty == Ty::Real || v.ty == Ty::Money)
             out = asText(v);
         else

@@ -4,6 +4,7 @@
 #pragma once
 #include "engine/ColumnKind.h"
 #include "engine/JetAst.h"
+#include "engine/JetLiteral.h"
 
 #include <QString>
 #include <vector>
@@ -31,7 +32,9 @@ class SqliteEmitter {
 public:
     explicit SqliteEmitter(const TypeCatalog &types) : m_types(types) {}
     // False with a reason when the statement uses something that cannot be given its Jet meaning.
-    bool write(const Statement &st, QString *sql, std::vector<ColumnKind> *resultKinds, QString *error);
+    // Literal values are left as markers (JetLiteral.h) listed in marks.
+    bool write(const Statement &st, QString *sql, std::vector<ColumnKind> *resultKinds,
+               std::vector<LiteralSlot> *marks, QString *error);
 
 private:
     struct Source {
@@ -76,6 +79,7 @@ private:
     Ty kindType(ColumnKind k) const;
     Ty lookup(const Scope &s, const QString &qualifier, const QString &name, bool *found) const;
 
+    QString mark(const Expr &literal, LiteralForm form);
     static QString ident(const QString &name);
     static QString paren(const Val &v);
     static QString asText(const Val &v);   // text form of a value, numbers the Jet way
@@ -83,6 +87,7 @@ private:
 
     const TypeCatalog &m_types;
     QString m_error;
+    std::vector<LiteralSlot> m_slots;
 };
 
 } // namespace jet

@@ -7,29 +7,7 @@
 namespace tyke::jet {
 
 namespace {
-QString quoteText(const QString &s)
-{
-    QString q = s;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// Jet's reading of a string as a number ('25' + 12 = 37): optional blanks and sign, digits, one point.
-bool numericText(const QString &s, QString *number)
-{
-    const QString t = s.trimmed();
-    bool ok = false;
-    t.toDouble(&ok);
-    if (!ok || t.isEmpty())
-        return false;
-    for (QChar c : t)
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')))
-            return false;
-    *number = t;
-    return true;
-}
 
 Ty arithmeticType(Ty a, Ty b)
 {
@@ -116,7 +94,7 @@ bool SqliteEmitter::expr(const Expr &e, const Scope &s, Val &out)
     out = Val();
     switch (e.kind) {
     case Expr::Number:
-        out.sql = e.text;
+        out.sql = mark(e, LiteralForm::Verbatim);
         out.ty = (e.text.contains(QLatin1Char('.')) || e.text.contains(QLatin1Char('e')) || e.text.contains(QLatin1Char('E')))
                      ? Ty::Real
                      : Ty::Int;
@@ -124,13 +102,13 @@ bool SqliteEmitter::expr(const Expr &e, const Scope &s, Val &out)
         out.literal = &e;
         return true;
     case Expr::String:
-        out.sql = quoteText(e.text);
+        out.sql = mark(e, LiteralForm::Quote);
         out.ty = Ty::Text;
         out.atomic = true;
         out.literal = &e;
         return true;
     case Expr::DateLit:
-        out.sql = quoteText(e.text);
+        out.sql = mark(e, LiteralForm::DateLiteral);
         out.ty = Ty::Date;
         out.atomic = true;
         return true;
@@ -253,10 +231,9 @@ bool SqliteEmitter::dateOperand(Val &b)
     if (b.ty == Ty::Date || b.ty == Ty::Null)
         return true;
     if (b.literal && b.literal->kind == Expr::String) {
-        auto c = jetdate::canonicalize(b.literal->text);
-        if (!c)
+        if (!jetdate::canonicalize(b.literal->text))
             return fail(QStringLiteral("not a date: '") + b.literal->text + QLatin1Char('\''));
-        b.sql = quoteText(*c);
+        b.sql = mark(*b.literal, LiteralForm::DateText);
     } else if (b.ty == Ty::Unknown && b.column) {
         return true;   // a column of unknown kind: compare as stored
     } else {
@@ -332,11 +309,11 @@ bool SqliteEmitter::binaryOp(const Expr &e, const Scope &s, Val &out)
         // A string literal that reads as a number adds ('25' + 12 = 37); any other text concatenates.
         QString num;
         if (a.literal && a.literal->kind == Expr::String && isNumeric(b.ty) && numericText(a.literal->text, &num)) {
-            a.sql = QLatin1Char('(') + num + QLatin1Char(')');
+            a.sql = mark(*a.literal, LiteralForm::NumericString);
             a.ty = num.contains(QLatin1Char('.')) ? Ty::Real : Ty::Int;
         }
         if (b.literal && b.literal->kind == Expr::String && isNumeric(a.ty) && numericText(b.literal->text, &num)) {
-            b.sql = QLatin1Char('(') + num + QLatin1Char(')');
+            b.sql = mark(*b.literal, LiteralForm::NumericString);
             b.ty = num.contains(QLatin1Char('.')) ? Ty::Real : Ty::Int;
         }
         if (a.ty == Ty::Text && b.ty == Ty::Text) {
@@ -426,24 +403,9 @@ bool SqliteEmitter::like(const Expr &e, const Scope &s, Val &out)
             return true;
         }
         QString conv;
-        for (int i = 0; i < pat.size(); ++i) {
-            const QChar c = pat[i];
-            if (c == QLatin1Char('[')) {
-                const int close = int(pat.indexOf(QLatin1Char(']'), i + 1));
-                if (close != i + 2)
-                    return fail(QStringLiteral("LIKE character lists are not supported: ") + pat);
-                const QChar lit = pat[i + 1];
-                if (lit == QLatin1Char('%') || lit == QLatin1Char('_') || lit == QLatin1Char('\\'))
-                    conv += QLatin1Char('\\');
-                conv += lit;
-                i = close;
-            } else if (c == QLatin1Char('\\')) {
-                conv += QStringLiteral("\\\\");
-            } else {
-                conv += c;
-            }
-        }
-        out.sql = paren(a) + notLike + quoteText(conv) + QStringLiteral(" ESCAPE '\\'");
+        if (!likePattern(pat, &conv))
+            return fail(QStringLiteral("LIKE character lists are not supported: ") + pat);
+        out.sql = paren(a) + notLike + mark(*p.literal, LiteralForm::LikePattern) + QStringLiteral(" ESCAPE '\\'");
         return true;
     }
     out.sql = paren(a) + notLike + QStringLiteral("jet_likepat(") + p.sql + QStringLiteral(") ESCAPE '\\'");

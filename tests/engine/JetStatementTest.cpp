@@ -303,3 +303,51 @@ TEST_F(JetStatement, ClockIsReadAtEveryRunOfACachedStatement)
     EXPECT_EQ(rs.value(0, QStringLiteral("T")).toDateTime(), QDateTime(QDate(2010, 1, 2), QTime(8, 0, 0)));
     EXPECT_EQ(rs.value(0, QStringLiteral("D")).toInt(), 307);
 }
+
+// Statements that differ only in their values share one translation; each must
+// still get its own values, written the way that value needs.
+TEST_F(JetStatement, StatementsDifferingInValuesKeepTheirOwnValues)
+{
+    for (int i = 1; i <= 3; ++i)
+        t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Mobile) VALUES (%1, 'm%1', '13%2')").arg(i).arg(10 - i));
+    struct Row {
+        const char *sql;
+        const char *expected;
+    } rows[] = {
+        {"SELECT 'x' + 1 AS V", "x1"},
+        {"SELECT '2' + 1 AS V", "3"},
+        {"SELECT '2.5' + 1 AS V", "3.5"},
+        {"SELECT 'y' + 1 AS V", "y1"},
+        {"SELECT #2009-03-05# + 1 AS V", "2009-03-06 00:00:00"},
+        {"SELECT #3/7/2009# + 1 AS V", "2009-03-08 00:00:00"},
+        {"SELECT TOP 1 Name FROM U_Member ORDER BY ID DESC", "m3"},
+        {"SELECT TOP 2 Name FROM U_Member ORDER BY ID", "m1,m2"},
+        {"SELECT Name FROM U_Member WHERE '50%' LIKE '50[%]' AND ID = 1", "m1"},
+        {"SELECT Name FROM U_Member WHERE 'a_b' LIKE 'a[_]b' AND ID = 2", "m2"},
+        {"SELECT Name FROM U_Member WHERE 'axb' LIKE 'a[_]b' AND ID = 2", ""},
+        {"SELECT Name, Mobile FROM U_Member WHERE ID < 3 ORDER BY 1", "m1,m2"},
+        {"SELECT Name, Mobile FROM U_Member WHERE ID < 3 ORDER BY 2", "m2,m1"},
+        {"SELECT Name AS [x] FROM U_Member WHERE Mobile = '138'", "m2"},
+        {"SELECT Name AS [x] FROM U_Member WHERE Mobile = '137'", "m3"},
+        {"SELECT Name FROM U_Member WHERE 'it''s' = 'IT''S' AND ID = 3", "m3"},
+    };
+    for (const Row &r : rows) {
+        ResultSet rs;
+        ASSERT_TRUE(t.conn().select(QString::fromUtf8(r.sql), rs)) << r.sql << " " << t.conn().lastError().message.toStdString();
+        QStringList got;
+        for (int i = 0; i < rs.rowCount(); ++i) {
+            const QVariant v = rs.value(i, 0);
+            got << (v.typeId() == QMetaType::QDateTime ? jetdate::canonical(v.toDateTime()) : v.toString());
+        }
+        EXPECT_EQ(got.join(QLatin1Char(',')), QString::fromUtf8(r.expected)) << r.sql;
+    }
+    // Writes: dates and amounts are converted per value.
+    t.exec(QStringLiteral("UPDATE U_Member SET CreateDate = '2009-03-05', Account = 0.12345 WHERE ID = 1"));
+    t.exec(QStringLiteral("UPDATE U_Member SET CreateDate = '2010-1-2 8:30', Account = 7.00015 WHERE ID = 2"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT CreateDate FROM U_Member WHERE ID = 2")), QStringLiteral("2010-01-02 08:30:00"));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Account FROM U_Member WHERE ID = 2")).toDouble(), 7.0002);
+    // A value that no longer fits the shared form is refused as on its own.
+    EXPECT_FALSE(t.conn().execute(QStringLiteral("UPDATE U_Member SET CreateDate = '2010-02-30', Account = 1 WHERE ID = 3")));
+    EXPECT_FALSE(t.conn().execute(QStringLiteral("SELECT #2009-02-29# + 1 AS V")));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT CreateDate FROM U_Member WHERE ID = 3")).isNull(), true);
+}

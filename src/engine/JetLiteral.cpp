@@ -1,0 +1,137 @@
+#include "engine/JetLiteral.h"
+
+#include "engine/JetDate.h"
+#include "engine/Money.h"
+
+namespace tyke::jet {
+
+namespace {
+QString quoteText(const QString &s)
+{
+    QString q;
+    q.reserve(s.size() + 2);
+    q += QLatin1Char('\'');
+    if (s.contains(QLatin1Char('\''))) {
+        QString d = s;
+        d.replace(QLatin1Char('\''), QLatin1String("''"));
+        q += d;
+    } else {
+        q += s;
+    }
+    q += QLatin1Char('\'');
+    return q;
+}
+} // namespace
+
+bool numericText(const QString &s, QString *number)
+{
+    const QString t = s.trimmed();
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')))
+            return false;
+    bool ok = false;
+    t.toDouble(&ok);
+    if (!ok)
+        return false;
+    *number = t;
+    return true;
+}
+
+bool likePattern(const QString &pat, QString *out)
+{
+    QString conv;
+    for (int i = 0; i < pat.size(); ++i) {
+        const QChar c = pat[i];
+        if (c == QLatin1Char('[')) {
+            const int close = int(pat.indexOf(QLatin1Char(']'), i + 1));
+            if (close != i + 2)
+                return false;
+            const QChar lit = pat[i + 1];
+            if (lit == QLatin1Char('%') || lit == QLatin1Char('_') || lit == QLatin1Char('\\'))
+                conv += QLatin1Char('\\');
+            conv += lit;
+            i = close;
+        } else if (c == QLatin1Char('\\')) {
+            conv += QStringLiteral("\\\\");
+        } else {
+            conv += c;
+        }
+    }
+    *out = conv;
+    return true;
+}
+
+bool renderLiteral(LiteralForm form, const Token &t, QString *sql)
+{
+    switch (form) {
+    case LiteralForm::Verbatim:
+        if (t.kind != TokenKind::Number)
+            return false;
+        *sql = t.text;
+        return true;
+    case LiteralForm::Quote:
+        *sql = quoteText(t.text);
+        return true;
+    case LiteralForm::DateLiteral:
+    case LiteralForm::DateText: {
+        auto c = jetdate::canonicalize(t.text);
+        if (!c)
+            return false;
+        *sql = quoteText(*c);
+        return true;
+    }
+    case LiteralForm::Money: {
+        Money m;
+        if (t.kind != TokenKind::Number || !Money::parse(t.text, &m))
+            return false;
+        *sql = m.toSqlText();
+        return true;
+    }
+    case LiteralForm::NumberAsText:
+        *sql = quoteText(t.text);
+        return true;
+    case LiteralForm::NumericString: {
+        QString n;
+        if (!numericText(t.text, &n))
+            return false;
+        *sql = QLatin1Char('(') + n + QLatin1Char(')');
+        return true;
+    }
+    case LiteralForm::LikePattern: {
+        QString p;
+        if (!likePattern(t.text, &p))
+            return false;
+        *sql = quoteText(p);
+        return true;
+    }
+    }
+    return false;
+}
+
+void appendLiteralClass(const Token &t, const Token *previous, QString &key)
+{
+    // Values the parser keeps as they are (TOP n, AS 'alias') are part of the shape.
+    if (previous && (previous->isKeyword("TOP") || previous->isKeyword("AS"))) {
+        key += QString::number(t.text.size()) + QLatin1Char(':') + t.text;
+        return;
+    }
+    if (t.kind == TokenKind::Number) {
+        key += t.text.contains(QLatin1Char('.')) ? QLatin1Char('.') : QLatin1Char('i');
+        if (t.text.contains(QLatin1Char('e')) || t.text.contains(QLatin1Char('E')))
+            key += QLatin1Char('e');
+    } else if (t.kind == TokenKind::String) {
+        QString n;
+        if (numericText(t.text, &n))
+            key += n.contains(QLatin1Char('.')) ? QLatin1Char('.') : QLatin1Char('n');
+        // Only text starting with a digit can be a date; skip the parser otherwise.
+        const QString trimmed = t.text.trimmed();
+        if (!trimmed.isEmpty() && trimmed[0].isDigit() && jetdate::parse(trimmed))
+            key += QLatin1Char('d');
+        if (t.text.contains(QLatin1Char('[')))
+            key += QLatin1Char('[');
+    }
+}
+
+} // namespace tyke::jet
