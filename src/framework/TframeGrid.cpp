@@ -19,7 +19,18 @@
 #include "resources/StringTable.h"
 #include "rights/TRightControl.h"
 
+#include "framework/GridCardDelegate.h"
+
 #include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QValueAxis>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -91,11 +102,38 @@ TframeGrid::TframeGrid(FrameworkContext &context, QWidget *parent) : QWidget(par
     m_buttons->addWidget(m_btnEdit);
     m_buttons->addWidget(m_btnDel);
     m_buttons->addStretch(1);
+    // The other view kinds share the table's rows and selection.
+    m_band = new QLabel(this);
+    m_band->setAlignment(Qt::AlignCenter);
+    m_band->setStyleSheet(QStringLiteral("QLabel { background: palette(midlight); border: 1px solid palette(mid); padding: 3px; font-weight: bold; }"));
+    m_band->hide();
+    m_cards = new QListView(this);
+    m_cards->setModel(m_model.get());
+    m_cards->setSelectionModel(m_view->selectionModel());
+    m_cards->setViewMode(QListView::IconMode);
+    m_cards->setResizeMode(QListView::Adjust);
+    m_cards->setUniformItemSizes(true);
+    m_cards->setMovement(QListView::Static);
+    m_cards->setSpacing(4);
+    m_cards->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_cards->setItemDelegate(new GridCardDelegate(*m_model, m_cards));
+    m_chart = new QChartView(this);
+    m_chart->setRenderHint(QPainter::Antialiasing);
+    m_stack = new QStackedWidget(this);
+    auto *tablePage = new QWidget(m_stack);
+    auto *tl = new QVBoxLayout(tablePage);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(0);
+    tl->addWidget(m_band);
+    tl->addWidget(m_view, 1);
+    m_stack->addWidget(tablePage);
+    m_stack->addWidget(m_cards);
+    m_stack->addWidget(m_chart);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     lay->addLayout(m_buttons);
-    lay->addWidget(m_view, 1);
+    lay->addWidget(m_stack, 1);
 
     connect(m_btnNew, &QPushButton::clicked, actNew, &QAction::trigger);
     connect(m_btnEdit, &QPushButton::clicked, actEdit, &QAction::trigger);
@@ -202,13 +240,92 @@ void TframeGrid::Refresh(bool rebuild)
     m_model->reload();
     if (rebuild || !m_built) {
         buildColumns();
+        applyViewKind();
         m_built = true;
     }
+    if (m_viewKind == ViewKind::Chart)
+        rebuildChart();
     // A list always has a focused row when it has rows (details follow it).
     if (m_model->rowCount() > 0 && !m_view->currentIndex().isValid())
         m_view->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
     ApplyRights();
     updateActionState();
+}
+
+TframeGrid::ViewKind TframeGrid::viewKindOf(const QString &optionText)
+{
+    if (optionText == QLatin1String("BandedTableView"))
+        return ViewKind::Banded;
+    if (optionText == QLatin1String("CardView"))
+        return ViewKind::Card;
+    if (optionText == QLatin1String("ChartView"))
+        return ViewKind::Chart;
+    return ViewKind::Table;
+}
+
+void TframeGrid::applyViewKind()
+{
+    const QString t = table();
+    m_viewKind = viewKindOf(m_ctx.option(t));
+    m_band->setVisible(m_viewKind == ViewKind::Banded);
+    m_band->setText(m_ctx.catalogue ? m_ctx.catalogue->TableDisplayName(t) : t);
+    m_stack->setCurrentIndex(m_viewKind == ViewKind::Card ? 1 : m_viewKind == ViewKind::Chart ? 2 : 0);
+    // Quick customisation of columns (moving them) unless switched off.
+    m_view->horizontalHeader()->setSectionsMovable(m_ctx.option(t + QStringLiteral(".QueryCustomization")) != QLatin1String("False"));
+}
+
+void TframeGrid::rebuildChart()
+{
+    // Categories from the first visible text column, values from the first visible number column.
+    const GridColumns &cols = m_model->columns();
+    int label = -1, value = -1;
+    for (int i = 0; i < cols.size(); ++i) {
+        if (!cols[i].visible)
+            continue;
+        const bool number = cols[i].kind == ColumnKind::Money || cols[i].kind == ColumnKind::Double || cols[i].kind == ColumnKind::Integer;
+        if (number && value < 0)
+            value = i;
+        if (!number && cols[i].kind != ColumnKind::Date && label < 0)
+            label = i;
+    }
+    auto *chart = new QChart;
+    chart->setTitle(m_caption);
+    chart->legend()->hide();
+    if (value >= 0) {
+        const int n = std::min(m_model->rowCount(), 30);
+        m_model->waitForRows(0, n - 1);
+        auto *set = new QBarSet(cols[value].caption);
+        QStringList categories;
+        for (int r = 0; r < n; ++r) {
+            *set << m_model->data(m_model->index(r, value), Qt::EditRole).toDouble();
+            categories << (label >= 0 ? m_model->data(m_model->index(r, label)).toString() : QString::number(r + 1));
+        }
+        auto *series = new QBarSeries;
+        series->append(set);
+        chart->addSeries(series);
+        auto *x = new QBarCategoryAxis;
+        x->append(categories);
+        chart->addAxis(x, Qt::AlignBottom);
+        series->attachAxis(x);
+        auto *y = new QValueAxis;
+        chart->addAxis(y, Qt::AlignLeft);
+        series->attachAxis(y);
+    }
+    QChart *old = m_chart->chart();
+    m_chart->setChart(chart);
+    delete old;
+}
+
+QList<int> TframeGrid::selectedRowNumbers() const
+{
+    QList<int> rows;
+    if (!m_view->selectionModel())
+        return rows;
+    for (const QModelIndex &i : m_view->selectionModel()->selectedIndexes())
+        if (!rows.contains(i.row()))
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void TframeGrid::buildColumns()
@@ -314,11 +431,7 @@ QList<qint64> TframeGrid::selectedKeys() const
     QList<qint64> keys;
     if (!m_view->selectionModel())
         return keys;
-    QList<int> rows;
-    for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    for (int r : rows)
+    for (int r : selectedRowNumbers())
         keys << m_model->keyAt(r);
     return keys;
 }
@@ -359,10 +472,8 @@ GridSnapshot TframeGrid::snapshot(bool allRows)
         m_model->waitUntilComplete();
         for (int r = 0; r < m_model->rowCount(); ++r)
             rows << r;
-    } else if (m_view->selectionModel()) {
-        for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
-            rows << i.row();
-        std::sort(rows.begin(), rows.end());
+    } else {
+        rows = selectedRowNumbers();
     }
     if (!rows.isEmpty())
         m_model->waitForRows(rows.front(), rows.back());
@@ -438,7 +549,8 @@ void TframeGrid::onCopy()
 void TframeGrid::onDelete()
 {
     const qint64 id = focusedKey();
-    if (id < 0)
+    // A chart deletes nothing.
+    if (id < 0 || m_viewKind == ViewKind::Chart)
         return;
     bool deleted = false;
     if (m_ctx.deleteRecord) {

@@ -8,6 +8,10 @@
 #include <memory>
 
 class QAction;
+class QChartView;
+class QLabel;
+class QListView;
+class QStackedWidget;
 class QHBoxLayout;
 class QPushButton;
 class QTableView;
@@ -37,6 +41,11 @@ public:
     void ApplyRights();
     // Column captions from the catalogue again (after display names were changed).
     void applyCatalogueCaptions();
+
+    // How the list is shown, from the option named after the table.
+    enum class ViewKind { Table, Banded, Card, Chart };
+    ViewKind viewKind() const { return m_viewKind; }
+    static ViewKind viewKindOf(const QString &optionText);
 
     GridListModel *model() const { return m_model.get(); }
     QTableView *view() const { return m_view; }
@@ -72,6 +81,9 @@ signals:
 
 private:
     void buildColumns();
+    void applyViewKind();
+    void rebuildChart();
+    QList<int> selectedRowNumbers() const;
     void applyColumnsToView();
     void updateActionState();
     void onDelete();
@@ -86,6 +98,11 @@ private:
     QString m_caption;
     std::unique_ptr<GridListModel> m_model;
     QTableView *m_view = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_band = nullptr;
+    QListView *m_cards = nullptr;
+    QChartView *m_chart = nullptr;
+    ViewKind m_viewKind = ViewKind::Table;
     QHBoxLayout *m_buttons = nullptr;
     QPushButton *m_btnNew = nullptr;
     QPushButton *m_btnEdit = nullptr;

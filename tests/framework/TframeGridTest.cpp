@@ -1,4 +1,5 @@
 #include "engine/Database.h"
+#include "foundation/TOptionStore.h"
 #include "foundation/TPageControl.h"
 #include "framework/FrameworkContext.h"
 #include "framework/GridLayoutFile.h"
@@ -212,4 +213,36 @@ TEST(TframeGrid, CopyGivesTabSeparatedCells)
     const QString text = g.copyText();
     EXPECT_TRUE(text.contains(QStringLiteral("会员3\t")) || text.endsWith(QStringLiteral("会员3"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("会员1")));
+}
+
+TEST(TframeGrid, ViewKindByOption)
+{
+    struct Case {
+        const char *option;
+        TframeGrid::ViewKind kind;
+    } cases[] = {
+        {"BandedTableView", TframeGrid::ViewKind::Banded},
+        {"CardView", TframeGrid::ViewKind::Card},
+        {"ChartView", TframeGrid::ViewKind::Chart},
+        {"TableView", TframeGrid::ViewKind::Table},
+        {"", TframeGrid::ViewKind::Table},
+    };
+    for (const auto &c : cases) {
+        GridFixture f;
+        f.members(4);
+        TOptionStore options(f.t.db());
+        ASSERT_TRUE(options.Load(0));
+        if (*c.option) {
+            ASSERT_TRUE(options.SetOption(QStringLiteral("U_Member"), QString::fromLatin1(c.option), true));
+        }
+        f.ctx.options = &options;
+        TframeGrid g(f.ctx);
+        g.setKey(QStringLiteral("U_Member"));
+        g.Refresh(true);
+        EXPECT_EQ(g.viewKind(), c.kind) << c.option;
+        // Whatever the view, the rows and the selection are the list's.
+        EXPECT_EQ(g.model()->rowCount(), 4) << c.option;
+        g.view()->selectionModel()->select(g.model()->index(2, 0), QItemSelectionModel::Select);
+        EXPECT_EQ(g.selectedKeys(), QList<qint64>{3}) << c.option;
+    }
 }
