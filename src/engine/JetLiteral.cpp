@@ -6,20 +6,17 @@
 namespace tyke::jet {
 
 namespace {
-QString quoteText(const QString &s)
+void appendQuoted(QString &out, const QString &s)
 {
-    QString q;
-    q.reserve(s.size() + 2);
-    q += QLatin1Char('\'');
+    out += QLatin1Char('\'');
     if (s.contains(QLatin1Char('\''))) {
         QString d = s;
         d.replace(QLatin1Char('\''), QLatin1String("''"));
-        q += d;
+        out += d;
     } else {
-        q += s;
+        out += s;
     }
-    q += QLatin1Char('\'');
-    return q;
+    out += QLatin1Char('\'');
 }
 } // namespace
 
@@ -63,47 +60,45 @@ bool likePattern(const QString &pat, QString *out)
     return true;
 }
 
-bool renderLiteral(LiteralForm form, const Token &t, QString *sql)
+bool renderLiteral(LiteralForm form, const Token &t, QString &sql)
 {
     switch (form) {
     case LiteralForm::Verbatim:
         if (t.kind != TokenKind::Number)
             return false;
-        *sql = t.text;
+        sql += t.text;
         return true;
     case LiteralForm::Quote:
-        *sql = quoteText(t.text);
+    case LiteralForm::NumberAsText:
+        appendQuoted(sql, t.text);
         return true;
     case LiteralForm::DateLiteral:
     case LiteralForm::DateText: {
         auto c = jetdate::canonicalize(t.text);
         if (!c)
             return false;
-        *sql = quoteText(*c);
+        appendQuoted(sql, *c);
         return true;
     }
     case LiteralForm::Money: {
         Money m;
         if (t.kind != TokenKind::Number || !Money::parse(t.text, &m))
             return false;
-        *sql = m.toSqlText();
+        sql += m.toSqlText();
         return true;
     }
-    case LiteralForm::NumberAsText:
-        *sql = quoteText(t.text);
-        return true;
     case LiteralForm::NumericString: {
         QString n;
         if (!numericText(t.text, &n))
             return false;
-        *sql = QLatin1Char('(') + n + QLatin1Char(')');
+        sql += QLatin1Char('(') + n + QLatin1Char(')');
         return true;
     }
     case LiteralForm::LikePattern: {
         QString p;
         if (!likePattern(t.text, &p))
             return false;
-        *sql = quoteText(p);
+        appendQuoted(sql, p);
         return true;
     }
     }
@@ -125,9 +120,13 @@ void appendLiteralClass(const Token &t, const Token *previous, QString &key)
         QString n;
         if (numericText(t.text, &n))
             key += n.contains(QLatin1Char('.')) ? QLatin1Char('.') : QLatin1Char('n');
-        // Only text starting with a digit can be a date; skip the parser otherwise.
+        // Only text starting with a digit and holding a separator can be a date;
+        // skip the parser otherwise.
         const QString trimmed = t.text.trimmed();
-        if (!trimmed.isEmpty() && trimmed[0].isDigit() && jetdate::parse(trimmed))
+        const bool maybeDate = !trimmed.isEmpty() && trimmed[0].isDigit()
+                               && (trimmed.contains(QLatin1Char('-')) || trimmed.contains(QLatin1Char('/'))
+                                   || trimmed.contains(QLatin1Char('.')) || trimmed.contains(QLatin1Char(':')));
+        if (maybeDate && jetdate::parse(trimmed))
             key += QLatin1Char('d');
         if (t.text.contains(QLatin1Char('[')))
             key += QLatin1Char('[');

@@ -25,8 +25,8 @@ struct LiteralSlot {
     LiteralForm form = LiteralForm::Verbatim;
 };
 
-// The SQL text of a literal token's value in a form; false when the value cannot take it.
-bool renderLiteral(LiteralForm form, const Token &token, QString *sql);
+// Appends the SQL text of a literal token's value in a form; false when the value cannot take it.
+bool renderLiteral(LiteralForm form, const Token &token, QString &sql);
 // Jet's reading of a string as a number ('25' + 12 = 37).
 bool numericText(const QString &s, QString *number);
 // [x] escapes rewritten for ESCAPE '\'; false for character lists.

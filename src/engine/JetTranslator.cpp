@@ -36,8 +36,7 @@ QString shapeKey(const std::vector<Token> &tokens)
             appendLiteralClass(t, previous, key);
             break;
         default:
-            key += QString::number(t.text.size());
-            key += QLatin1Char(':');
+            key += QChar(char16_t(t.text.size() & 0xFFFF));   // length first: no two token lists read alike
             key += t.text;
             break;
         }
@@ -77,13 +76,11 @@ bool render(const std::vector<QString> &parts, const std::vector<LiteralSlot> &g
     for (const QString &p : parts)
         size += p.size();
     sql.reserve(size + qsizetype(gaps.size()) * 16);
-    QString value;
     for (size_t i = 0; i < gaps.size(); ++i) {
         sql += parts[i];
         const int t = gaps[i].token;
-        if (t < 0 || size_t(t) >= tokens.size() || !renderLiteral(gaps[i].form, tokens[size_t(t)], &value))
+        if (t < 0 || size_t(t) >= tokens.size() || !renderLiteral(gaps[i].form, tokens[size_t(t)], sql))
             return false;
-        sql += value;
     }
     sql += parts.back();
     *out = sql;
