@@ -119,6 +119,9 @@ TframeGrid::TframeGrid(FrameworkContext &context, QWidget *parent) : QWidget(par
     m_cards->setItemDelegate(new GridCardDelegate(*m_model, m_cards));
     m_chart = new QChartView(this);
     m_chart->setRenderHint(QPainter::Antialiasing);
+    // Neither view may make a list taller than its page: a chart's own minimum is large.
+    m_chart->setMinimumSize(40, 40);
+    m_cards->setMinimumSize(40, 40);
     m_stack = new QStackedWidget(this);
     auto *tablePage = new QWidget(m_stack);
     auto *tl = new QVBoxLayout(tablePage);
@@ -403,7 +406,8 @@ void TframeGrid::ApplyRights()
         const QString text = ButtonCaption(a->text());
         b->setText(text);
         b->setToolTip(a->toolTip());
-        b->setFixedWidth(ButtonWidth(text));
+        // The width rule counts code-page bytes; never narrower than the text in this font.
+        b->setFixedWidth(std::max(ButtonWidth(text), b->fontMetrics().horizontalAdvance(text) + 24));
         b->setVisible(a->isVisible());
     }
     updateActionState();

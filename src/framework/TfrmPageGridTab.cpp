@@ -49,6 +49,7 @@ TfrmPageGridTab::TfrmPageGridTab(FrameworkContext &context, const QString &key, 
         lower->hide();
         m_splitter->handle(1)->hide();
     } else {
+        tbDetail->setMinimumHeight(tbDetail->sizeHint().height());
         m_detailKey = m_detailTables.front();
         m_detail->setKey(m_detailKey);
     }

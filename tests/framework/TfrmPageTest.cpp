@@ -8,6 +8,7 @@
 #include "rights/TRightControl.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QTabBar>
 #include <QTableView>
@@ -71,8 +72,13 @@ TEST(TfrmPageGridTab, SelectedMastersShowTheirDetails)
             f.t.exec(QStringLiteral("INSERT INTO U_ExchangeD (ID, MasterID, Name) VALUES (%1, %2, '礼品%1')").arg(v * 10 + l).arg(v));
     }
     TfrmPageGridTab page(f.ctx, QStringLiteral("U_Exchange"));
+    page.resize(900, 600);
     page.show();
     ASSERT_TRUE(page.hasDetailTabs());
+    EXPECT_TRUE(page.tbDetail->isVisible());
+    EXPECT_EQ(page.tbDetail->count(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_GT(page.tbDetail->height(), 10);
     EXPECT_EQ(page.detailKey(), QStringLiteral("U_ExchangeD"));
     page.Refresh(true);
     TframeGrid *m = page.master();
