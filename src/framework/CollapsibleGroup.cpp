@@ -3,7 +3,7 @@
 #include "resources/StringTable.h"
 
 #include <QFormLayout>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tyke {
@@ -11,14 +11,13 @@ namespace tyke {
 CollapsibleGroup::CollapsibleGroup(const QString &caption, QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
-    m_header = new QToolButton(this);
-    m_header->setAutoRaise(true);
-    m_header->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_header = new QPushButton(this);
+    m_header->setFlat(true);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QFont f = m_header->font();
     f.setBold(true);
     m_header->setFont(f);
-    m_header->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 3px 6px; }"));
+    m_header->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 3px 6px; border: none; }"));
     m_header->setText(Str(QStringLiteral("Grid/MarkExpanded")) + caption);
     m_content = new QWidget(this);
     m_form = new QFormLayout(m_content);
@@ -29,7 +28,7 @@ CollapsibleGroup::CollapsibleGroup(const QString &caption, QWidget *parent) : QF
     lay->setSpacing(0);
     lay->addWidget(m_header);
     lay->addWidget(m_content);
-    connect(m_header, &QToolButton::clicked, this, &CollapsibleGroup::toggle);
+    connect(m_header, &QPushButton::clicked, this, &CollapsibleGroup::toggle);
 }
 
 QString CollapsibleGroup::caption() const

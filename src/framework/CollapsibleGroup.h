@@ -3,7 +3,7 @@
 #include <QFrame>
 
 class QFormLayout;
-class QToolButton;
+class QPushButton;
 
 namespace tyke {
 
@@ -18,10 +18,10 @@ public:
     bool isCollapsed() const { return m_collapsed; }
     void setCollapsed(bool collapsed);
     void toggle() { setCollapsed(!m_collapsed); }
-    QToolButton *header() const { return m_header; }
+    QPushButton *header() const { return m_header; }
 
 private:
-    QToolButton *m_header = nullptr;
+    QPushButton *m_header = nullptr;
     QWidget *m_content = nullptr;
     QFormLayout *m_form = nullptr;
     bool m_collapsed = false;

@@ -116,6 +116,7 @@ public:
         type->addItems({QStringLiteral("电话"), QStringLiteral("短信"), QStringLiteral("到店")});
         auto *date = new QDateEdit(QDate(2026, 6, 15), this);
         date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         basicGroup->form()->addRow(QStringLiteral("会员:"), name);
         basicGroup->form()->addRow(QStringLiteral("联系方式:"), type);
         basicGroup->form()->addRow(QStringLiteral("联系日期:"), date);
