@@ -88,6 +88,9 @@ bool verifyQueryPairs()
         } else {
             std::fprintf(stderr, "%s: same %lld rows on both sides\n", p.name.c_str(), e.rows);
         }
+        // TYKESHOT_BENCH_SHOW_SQL=1: what the engine actually runs, for reading the profile.
+        if (qEnvironmentVariableIntValue("TYKESHOT_BENCH_SHOW_SQL") != 0)
+            std::fprintf(stderr, "    engine runs: %s\n", qPrintable(s.engine().translate(p.jet).sql));
     }
     return allSame;
 }
