@@ -21,6 +21,8 @@ void registerOrderBatchCases();
 bool verifyOrderBatch();
 void registerTranslationCases();
 void registerGridModelCases();
+// Compares the list model's first screens (plain, sorted, filtered) and its end with SQLite's.
+bool verifyGridModel();
 void registerCatalogueCases();
 
 // The ratio engine/raw a case must stay under; 0 when it has none.

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;
-    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch());
+    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel());
     if (!same)
         std::fprintf(stderr, "WARNING: some pairs differ; their ratios are not comparable\n");
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <cstdio>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <unistd.h>
@@ -253,7 +254,57 @@ void openModelMemory(benchmark::State &state)
     state.counters["rss_growth_MB"] = after - before;
 }
 
+// First-screen keys of a native statement.
+std::vector<long long> rawKeys(const char *sql, int limit)
+{
+    std::vector<long long> keys;
+    QString error;
+    sqlite3_stmt *st = BenchStudio::instance().rawPrepare(QString::fromUtf8(sql), &error);
+    while (st && int(keys.size()) < limit && sqlite3_step(st) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    return keys;
+}
+
+std::vector<long long> modelKeys(GridListModel &m, int limit)
+{
+    std::vector<long long> keys;
+    for (int r = 0; r < std::min(limit, m.rowCount()); ++r)
+        keys.push_back(m.keyAt(r));
+    return keys;
+}
+
 } // namespace
+
+bool verifyGridModel()
+{
+    auto m = memberListModel();
+    bool same = true;
+    auto check = [&](const char *name, const char *sql) {
+        if (!spinUntil([&] { return m->isComplete(); })) {
+            std::fprintf(stderr, "grid_model/%s: the list did not complete\n", name);
+            same = false;
+            return;
+        }
+        const bool equal = modelKeys(*m, kScreen) == rawKeys(sql, kScreen);
+        std::fprintf(stderr, "grid_model/%s: %s\n", name, equal ? "same first screen on both sides" : "first screens differ");
+        same = same && equal;
+    };
+    m->reload();
+    check("first_screen", kNativeList);
+    const std::vector<long long> all = rawKeys(kNativeKeys, 1 << 30);
+    if (m->rowCount() != int(all.size()) || all.empty() || m->keyAt(m->rowCount() - 1) != all.back()) {
+        std::fprintf(stderr, "grid_model/scroll_to_end: the model ends elsewhere than SQLite\n");
+        same = false;
+    }
+    const int col = nameColumn(*m);
+    m->sort(col, Qt::AscendingOrder);
+    check("sort_by_name", kNativeSorted);
+    m->sort(-1, Qt::AscendingOrder);
+    m->setColumnFilter(col, QStringLiteral("张"));
+    check("column_filter", kNativeFiltered);
+    return same;
+}
 
 void registerGridModelCases()
 {
