@@ -1,6 +1,7 @@
 #include "members/TfrmMemberEdit.h"
 
 #include "engine/Database.h"
+#include "engine/SqlText.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/StoredTextCipher.h"
 #include "framework/CaptionText.h"
@@ -299,26 +300,25 @@ void TfrmMemberEdit::buildForm()
     connect(actNext, &QAction::triggered, this, &TfrmMemberEdit::nextExecute);
     connect(cmbCountry, &QComboBox::currentTextChanged, this, [this] { fillRegion(cmbProvince); });
     connect(cmbProvince, &QComboBox::currentTextChanged, this, [this] { fillRegion(cmbCity); });
-    connect(cmbPersonnel, &QComboBox::currentIndexChanged, this, [] {});
 }
 
 void TfrmMemberEdit::fillRegion(QComboBox *box)
 {
-    QString sql;
+    QString statement;
     const QString country = cmbCountry->currentText().trimmed();
     const QString province = cmbProvince->currentText().trimmed();
     if (box == cmbCountry)
-        sql = s("CountrySql");
+        statement = s("CountrySql");
     else if (box == cmbProvince)
-        sql = country.isEmpty() ? QString() : s("ProvinceSql").arg(sql::quote(country));
+        statement = country.isEmpty() ? QString() : s("ProvinceSql").arg(sql::quote(country));
     else
-        sql = province.isEmpty() ? QString() : s("CitySql").arg(sql::quote(province), sql::quote(country));
+        statement = province.isEmpty() ? QString() : s("CitySql").arg(sql::quote(province), sql::quote(country));
     const QString keep = box->currentText();
     QSignalBlocker block(box);
     box->clear();
     box->addItem(QString());
     ResultSet rs;
-    if (!sql.isEmpty() && m_ctx.db->OpenQuery(sql, rs))
+    if (!statement.isEmpty() && m_ctx.db->OpenQuery(statement, rs))
         for (int r = 0; r < rs.rowCount(); ++r)
             box->addItem(rs.value(r, 0).toString());
     box->setCurrentText(box == cmbCountry ? keep : (box->findText(keep) >= 0 ? keep : QString()));
@@ -691,7 +691,7 @@ bool TfrmMemberEdit::ValidateAndSave()
         r.setValue(QStringLiteral("ID"), recordId());
         r.setValue(QStringLiteral("GUID"), m_session->RecordGuid);
         r.setValue(QStringLiteral("Closed"), 0);
-        if (!m_session->RecordCode.isEmpty() || edtCode->isVisible())
+        if (option("UseCode") == QLatin1String("True"))
             r.setValue(QStringLiteral("Code"), edtCode->text().trimmed());
         r.setValue(QStringLiteral("SaleNumber"), 0);
         r.setValue(QStringLiteral("OperatorID"), m_ctx.personnelId);
@@ -706,7 +706,7 @@ bool TfrmMemberEdit::ValidateAndSave()
             r.setValue(QStringLiteral("SubmitDate"), d);
             r.setValue(QStringLiteral("InspectedDate"), d);
         }
-    } else if (edtCode->isVisible()) {
+    } else if (option("UseCode") == QLatin1String("True")) {
         r.setValue(QStringLiteral("Code"), edtCode->text().trimmed());
     }
     r.setValue(QStringLiteral("PYCode"), PinyinInitials(edtName->text().trimmed()));

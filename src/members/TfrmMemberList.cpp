@@ -327,7 +327,6 @@ void openMemberEditor(FrameworkContext &context, TframeGrid *frame, int operatio
         if (saved)
             frame->Refresh(false);
     });
-    const QList<qint64> keys = frame->model() ? QList<qint64>{frame->focusedKey()} : QList<qint64>{};
     editor->open(operation == 1 ? EditMode::Add : EditMode::Change, operation == 1 ? 0 : frame->focusedKey(),
                  editorContext);
     editor->show();

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 
 using namespace tyke;

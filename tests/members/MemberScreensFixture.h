@@ -62,8 +62,8 @@ struct MemberStudio {
             ? t.scalar(QStringLiteral("SELECT Pedigree FROM U_VIPType WHERE ID = %1").arg(parentId)).toString()
             : QStringLiteral(",");
         t.exec(QStringLiteral("INSERT INTO U_VIPType (ID, Closed, ParentID, Pedigree, Name, Discount, Times, Account, Credited, Exchange) "
-                              "VALUES (%1, 0, %2, '%3%1,', '%4', %5, 0)")
-                   .arg(id).arg(parentId).arg(parentPath, name, values));
+                              "VALUES (") + QString::number(id) + QStringLiteral(", 0, ") + QString::number(parentId) + QStringLiteral(", '")
+               + parentPath + QString::number(id) + QStringLiteral(",', '") + name + QStringLiteral("', ") + values + QStringLiteral(", 0)"));
         return id;
     }
     qint64 addMember(const QString &name, qint64 typeId = 0, const QString &extraCols = {}, const QString &extraVals = {})

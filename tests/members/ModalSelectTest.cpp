@@ -1,4 +1,5 @@
 #include "framework/GridListModel.h"
+#include "framework/TframeFastQuery.h"
 #include "members/MemberScreensFixture.h"
 #include "members/TfrmModalSelect.h"
 
