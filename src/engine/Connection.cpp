@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <ctime>
 #include <list>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -187,8 +188,26 @@ Connection::~Connection()
         sqlite3_close_v2(m_db);
 }
 
+namespace {
+// Every date cell becomes a local QDateTime, and glibc re-reads the time zone file
+// for each conversion unless TZ names it; naming the same zone once keeps the
+// values and drops a system call per cell.
+void pinLocalTimeZone()
+{
+    static const bool done = [] {
+        if (qEnvironmentVariableIsEmpty("TZ")) {
+            qputenv("TZ", ":/etc/localtime");
+            tzset();
+        }
+        return true;
+    }();
+    (void)done;
+}
+} // namespace
+
 bool Connection::configure(QString *error)
 {
+    pinLocalTimeZone();
     // Double-quoted strings are translated to literals; SQLite must not guess.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
