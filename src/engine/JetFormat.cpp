@@ -26,6 +26,16 @@ const char *const kWeekdayShort[] = {"周日", "周一", "周二", "周三", "�
 
 QString named(const QString &mask)
 {
+    // Named formats are words ("Fixed") or have a blank ("Short Date"); masks
+    // such as "-mm-dd" return at once, without a lower-case copy per row.
+    bool letters = mask.size() >= 5;
+    bool blank = false;
+    for (QChar c : mask) {
+        blank |= c == QLatin1Char(' ');
+        letters &= c.isLetter() || c == QLatin1Char(' ');
+    }
+    if (!letters && !blank)
+        return mask;
     const QString m = mask.toLower();
     if (m == QLatin1String("general date")) return QStringLiteral("\x01");
     if (m == QLatin1String("long date")) return QStringLiteral("yyyy\"年\"m\"月\"d\"日\"");
@@ -89,11 +99,8 @@ QString formatDate(const jetdate::Moment &m, const QString &maskIn)
         }
         return out;
     }
-    bool ampm = false;
-    {
-        const QString low = mask.toLower();
-        ampm = low.contains(QLatin1String("am/pm")) || low.contains(QLatin1String("a/p"));
-    }
+    const bool ampm = mask.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
+                      || mask.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
     QString out;
     bool lastWasHour = false;
     for (int i = 0; i < mask.size();) {
