@@ -35,14 +35,6 @@ constexpr int kPlaceholderRole = Qt::UserRole + 1;
 TfrmMemberList::TfrmMemberList(FrameworkContext &context, QWidget *parent)
     : TfrmPageGridTab(context, QStringLiteral("U_Member"), parent)
 {
-    m_fastQuery = new TframeFastQuery(this);
-    m_fastQuery->setDatabase(m_ctx.db);
-    if (m_ctx.catalogue)
-        m_fastQuery->LoadFields(*m_ctx.catalogue, table());
-    TframeFastQuery *bar = m_fastQuery;
-    setQueryBar(bar, [bar] { return bar->condition(); });
-    connect(bar, &TframeFastQuery::queryRequested, this, &TfrmPageGrid::queryRequested);
-
     // The type tree goes to the left of the lists.
     m_layout->removeWidget(m_splitter);
     auto *outer = new QSplitter(Qt::Horizontal, this);
@@ -63,7 +55,7 @@ TfrmMemberList::TfrmMemberList(FrameworkContext &context, QWidget *parent)
     outer->addWidget(m_splitter);
     outer->setStretchFactor(0, 0);
     outer->setStretchFactor(1, 1);
-    outer->setSizes({200, 800});
+    outer->setSizes({240, 900});
     m_layout->addWidget(outer, 1);
 
     actNewSibling = new QAction(s("TreeNewSibling"), this);
@@ -112,9 +104,10 @@ TfrmMemberList::TfrmMemberList(FrameworkContext &context, QWidget *parent)
         tlTree->setCurrentItem(m_root);
         m_loadingTree = false;
     }
-    const int created = m_fastQuery->cmbField->findData(QStringLiteral("CreateDate"));
+    // New registrations first: the bar starts on the registration date.
+    const int created = fastQuery->cmbField->findData(QStringLiteral("CreateDate"));
     if (created >= 0)
-        m_fastQuery->cmbField->setCurrentIndex(created);
+        fastQuery->cmbField->setCurrentIndex(created);
     updateTreeActions();
     Refresh(true);
 }

@@ -9,15 +9,12 @@ class QToolBar;
 
 namespace tyke {
 
-class TframeFastQuery;
-
 class TfrmMemberList : public TfrmPageGridTab {
     Q_OBJECT
 public:
     explicit TfrmMemberList(FrameworkContext &context, QWidget *parent = nullptr);
 
     QTreeWidget *tlTree = nullptr;
-    TframeFastQuery *fastQuery() const { return m_fastQuery; }
     QAction *actNewSibling = nullptr;
     QAction *actNewChild = nullptr;
     QAction *actEditType = nullptr;
@@ -49,7 +46,6 @@ private:
     static void addPlaceholder(QTreeWidgetItem *node);
     static qint64 nodeId(const QTreeWidgetItem *node);
 
-    TframeFastQuery *m_fastQuery = nullptr;
     QWidget *m_treePane = nullptr;
     QTreeWidgetItem *m_root = nullptr;
     bool m_loadingTree = false;

@@ -87,13 +87,15 @@ void TfrmModalSelect::RunQuery()
         ShowInformation(this, Str(QStringLiteral("ReadFailed")));
         return;
     }
-    // Captions from the catalogue; columns without one (keys, chains) stay hidden.
+    // Captions from the catalogue; columns without one stay hidden.
     GridColumns cols;
     for (const QString &field : m_model->resultColumns()) {
         GridColumn c;
         c.field = field;
         c.caption = m_ctx.catalogue ? m_ctx.catalogue->FieldDisplayName(m_table, field) : QString();
-        c.visible = !c.caption.isEmpty();
+        // Keys and referrer chains mean nothing to the person choosing.
+        c.visible = !c.caption.isEmpty() && !field.endsWith(QLatin1String("ID"), Qt::CaseInsensitive)
+            && !field.endsWith(QLatin1String("IDs"), Qt::CaseInsensitive);
         if (c.caption.isEmpty())
             c.caption = field;
         c.kind = m_ctx.db->connection().columnKind(m_table, field);

@@ -8,6 +8,7 @@
 #include "foundation/TPageControl.h"
 #include "framework/FrameworkContext.h"
 #include "framework/PageHost.h"
+#include "framework/TframeGrid.h"
 #include "framework/catalogue/TCatalogue.h"
 #include "members/TfrmMemberEdit.h"
 #include "members/TfrmMemberList.h"

@@ -26,7 +26,7 @@ using namespace tyke;
 namespace {
 QStringList found(TfrmMemberList &page, const QString &field, const QString &op, const QString &value)
 {
-    TframeFastQuery *q = page.fastQuery();
+    TframeFastQuery *q = page.fastQuery;
     // choose the field, then the operator by its caption
     q->PresetQuery(field, 0, QString());
     const int opIndex = q->cmbOperator->findText(op);
@@ -126,8 +126,8 @@ TEST(MemberDesk, SignInCreateTypesRegisterWithReferrerAndFindAgain)
     EXPECT_EQ(found(page, QStringLiteral("Name"), QStringLiteral("包含"), QStringLiteral("悦")), QStringList{QStringLiteral("孙悦")});
     EXPECT_EQ(found(page, QStringLiteral("Mobile"), QStringLiteral("是(精确的)"), QStringLiteral("13800001111")),
               QStringList{QStringLiteral("刘洋")});
-    ASSERT_TRUE(page.fastQuery()->PresetQuery(QStringLiteral("Birthday"), 0, QString()));
-    const QString op = page.fastQuery()->cmbOperator->findText(QStringLiteral("年月日为")) >= 0 ? QStringLiteral("年月日为")
+    ASSERT_TRUE(page.fastQuery->PresetQuery(QStringLiteral("Birthday"), 0, QString()));
+    const QString op = page.fastQuery->cmbOperator->findText(QStringLiteral("年月日为")) >= 0 ? QStringLiteral("年月日为")
                                                                                               : QStringLiteral("等于");
     EXPECT_EQ(found(page, QStringLiteral("Birthday"), op, QStringLiteral("2022-07-19")), QStringList{QStringLiteral("孙悦")});
 }
