@@ -55,7 +55,9 @@ TfrmMemberList::TfrmMemberList(FrameworkContext &context, QWidget *parent)
     outer->addWidget(m_splitter);
     outer->setStretchFactor(0, 0);
     outer->setStretchFactor(1, 1);
-    outer->setSizes({240, 900});
+    m_treePane->setMinimumWidth(330);
+    outer->setCollapsible(0, false);
+    outer->setSizes({m_treePane->minimumWidth(), 900});
     m_layout->addWidget(outer, 1);
 
     actNewSibling = new QAction(s("TreeNewSibling"), this);
@@ -65,7 +67,9 @@ TfrmMemberList::TfrmMemberList(FrameworkContext &context, QWidget *parent)
     actRefreshTree = new QAction(Str(QStringLiteral("Grid/GridRefresh")), this);
     for (QAction *a : {actNewSibling, actNewChild, actEditType, actDeleteType, actRefreshTree}) {
         tlTree->addAction(a);
-        tools->addAction(a);
+        // Refresh stays on the context menu: the four type actions fill the bar.
+        if (a != actRefreshTree)
+            tools->addAction(a);
     }
     connect(actNewSibling, &QAction::triggered, this, [this] { openTypeEditor(TfrmVIPTypeEdit::NewSibling); });
     connect(actNewChild, &QAction::triggered, this, [this] { openTypeEditor(TfrmVIPTypeEdit::NewChild); });
