@@ -60,7 +60,7 @@ TfrmCustomizeDataEdit::TfrmCustomizeDataEdit(FrameworkContext &context, QWidget 
     grdEntries->setColumnHidden(ColId, true);
     grdEntries->setColumnWidth(ColName, 260);
     grdEntries->setColumnWidth(ColOrder, 60);
-    grdEntries->horizontalHeader()->setStretchLastSection(false);
+    grdEntries->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     grdEntries->verticalHeader()->hide();
     grdEntries->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdEntries->setSelectionMode(QAbstractItemView::SingleSelection);

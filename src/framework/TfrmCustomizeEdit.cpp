@@ -86,6 +86,7 @@ void TfrmCustomizeEdit::selectTable(int row)
     for (int i = 0; i < fields.size(); ++i) {
         auto *def = new QTableWidgetItem(fields[i].defaultName);
         def->setFlags(Qt::ItemIsEnabled);
+        def->setForeground(grdFields->palette().brush(QPalette::Disabled, QPalette::Text)); // read-only column
         auto *own = new QTableWidgetItem(fields[i].setName);
         own->setData(RoleLoaded, fields[i].setName);
         own->setData(RoleId, fields[i].id);
