@@ -1,5 +1,6 @@
-// Jet-to-SQLite translation alone, per statement: cold (a text never seen
-// before, so the translation cache misses) and cached (the same text again).
+// Jet-to-SQLite translation alone, per statement: a text never seen before
+// that differs from earlier ones only in its values (what every save sends)
+// and cached (the same text again).
 #include "BenchCases.h"
 #include "BenchStudio.h"
 
@@ -45,7 +46,7 @@ void registerTranslationCases()
 {
     for (const Statement &s : kStatements) {
         const std::string base = std::string("translate/") + s.name;
-        benchmark::RegisterBenchmark((base + "/cold").c_str(), [&s](benchmark::State &state) {
+        benchmark::RegisterBenchmark((base + "/new_text").c_str(), [&s](benchmark::State &state) {
             Connection &c = BenchStudio::instance().engine();
             // Distinct texts made beforehand, so only the translation is timed.
             std::vector<QString> texts;
