@@ -145,33 +145,6 @@ bool looksLikeSqliteFile(const QString &path)
     return head == QByteArray("SQLite format 3\0", 16);
 }
 
-QVariant columnValue(sqlite3_stmt *st, int i, ColumnKind declared)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_BLOB: {
-        const void *p = sqlite3_column_blob(st, i);
-        return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, i)));
-    }
-    default: {
-        // UTF-8 as stored: no UTF-16 copy inside SQLite before ours.
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        const int bytes = sqlite3_column_bytes(st, i);
-        QString s = QString::fromUtf8(p, bytes);
-        if (declared == ColumnKind::Date) {
-            if (auto t = jetdate::parse(s))
-                return QVariant(*t);
-        }
-        return QVariant(std::move(s));
-    }
-    }
-}
-
 } // namespace
 
 Connection::Connection()
@@ -405,17 +378,51 @@ void Connection::schemaChanged()
 
 Translation Connection::translate(const QString &jetSql)
 {
+    Translation scratch;
+    const Translation &t = runTranslation(jetSql, scratch);
+    if (t.values.empty())
+        return t;
+    return m_translator->translate(jetSql);   // the text with its values written in
+}
+
+// What prepare runs: writes with their values as parameters, kept by Jet text.
+const Translation &Connection::runTranslation(const QString &jetSql, Translation &scratch)
+{
     auto it = m_translations.constFind(jetSql);
     if (it != m_translations.constEnd())
         return *it;
-    Translation t = m_translator->translate(jetSql);
-    if (t.ok() && !t.isDdl) {
-        if (m_translations.size() > 4096)
-            m_translations.clear();
-        m_translations.insert(jetSql, t);
-    }
-    return t;
+    scratch = m_translator->translate(jetSql, true);
+    if (!scratch.ok() || scratch.isDdl)
+        return scratch;
+    if (m_translations.size() > 4096)
+        m_translations.clear();
+    return *m_translations.insert(jetSql, scratch);
 }
+
+namespace {
+bool bindValues(sqlite3_stmt *st, const std::vector<QVariant> &values)
+{
+    int rc = SQLITE_OK;
+    for (size_t i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
+        const QVariant &v = values[i];
+        const int n = int(i) + 1;
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(st, n, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(st, n, v.toDouble());
+            break;
+        default: {
+            const QByteArray s = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, n, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    return rc == SQLITE_OK;
+}
+} // namespace
 
 ColumnKind Connection::columnKind(const QString &table, const QString &column) const
 {
@@ -433,7 +440,8 @@ sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl, std::vecto
         setError(SQLITE_MISUSE, QStringLiteral("database is not open"), jetSql, QString());
         return nullptr;
     }
-    const Translation t = translate(jetSql);
+    Translation scratch;
+    const Translation &t = runTranslation(jetSql, scratch);
     *isDdl = t.isDdl;
     if (kinds)
         *kinds = t.columnKinds;
@@ -445,6 +453,10 @@ sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl, std::vecto
         if (sqlite3_stmt *st = m_statements->take(t.sql)) {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
+            if (!bindValues(st, t.values)) {
+                setError(SQLITE_ERROR, sqliteMessage(m_db), jetSql, t.sql);
+                return nullptr;
+            }
             return st;
         }
     }
@@ -471,28 +483,33 @@ sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl, std::vecto
             return nullptr;
         }
     }
+    if (!bindValues(st, t.values)) {
+        setError(SQLITE_ERROR, sqliteMessage(m_db), jetSql, t.sql);
+        sqlite3_finalize(st);
+        return nullptr;
+    }
     if (!t.isDdl)
         m_statements->put(t.sql, st);
     return st;
 }
 
-bool Connection::step(sqlite3_stmt *st, const RowFn *fn, ResultSet *out, QStringList *columns,
+bool Connection::step(sqlite3_stmt *st, const RowViewFn &fn, QStringList *columns,
                       const std::vector<ColumnKind> &typed)
 {
     const int n = sqlite3_column_count(st);
-    QStringList names;
-    QVector<ColumnKind> kinds(n, ColumnKind::Unknown);
+    std::vector<ColumnKind> kinds(size_t(n), ColumnKind::Unknown);
     for (int i = 0; i < n; ++i) {
-        names << QString::fromUtf8(sqlite3_column_name(st, i));
         if (const char *decl = sqlite3_column_decltype(st, i))
-            kinds[i] = columnKindFromDeclaredType(QString::fromUtf8(decl));
+            kinds[size_t(i)] = columnKindFromDeclaredType(QString::fromUtf8(decl));
         else if (size_t(i) < typed.size() && typed[size_t(i)] == ColumnKind::Date)
-            kinds[i] = ColumnKind::Date;   // a computed date (NOW(), DATEADD, …)
+            kinds[size_t(i)] = ColumnKind::Date;   // a computed date (NOW(), DATEADD, …)
     }
-    if (columns)
-        *columns = names;
-    if (out)
-        *out = ResultSet(names);
+    if (columns) {
+        columns->clear();
+        for (int i = 0; i < n; ++i)
+            *columns << QString::fromUtf8(sqlite3_column_name(st, i));
+    }
+    const RowView view(st, n, kinds.data());
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -502,19 +519,14 @@ bool Connection::step(sqlite3_stmt *st, const RowFn *fn, ResultSet *out, QString
             sqlite3_reset(st);
             return false;
         }
-        ResultSet::Row row(n);
-        for (int i = 0; i < n; ++i)
-            row[i] = columnValue(st, i, kinds[i]);
-        if (out)
-            out->appendRow(std::move(row));
-        else if (fn && !(*fn)(row))
+        if (!fn(view))
             break;
     }
     sqlite3_reset(st);
     return true;
 }
 
-bool Connection::select(const QString &jetSql, ResultSet &out)
+bool Connection::run(const QString &jetSql, const RowViewFn &fn, QStringList *columns)
 {
     m_error.clear();
     bool ddl = false;
@@ -522,7 +534,7 @@ bool Connection::select(const QString &jetSql, ResultSet &out)
     sqlite3_stmt *st = prepare(jetSql, &ddl, &kinds);
     if (!st)
         return false;
-    const bool ok = step(st, nullptr, &out, nullptr, kinds);
+    const bool ok = step(st, fn, columns, kinds);
     if (!ok)
         m_error.jetSql = jetSql;
     if (ddl) {
@@ -532,22 +544,39 @@ bool Connection::select(const QString &jetSql, ResultSet &out)
     return ok;
 }
 
-bool Connection::forEachRow(const QString &jetSql, const RowFn &fn, QStringList *columns)
+namespace {
+ResultSet::Row materialise(const RowView &v)
 {
-    m_error.clear();
-    bool ddl = false;
-    std::vector<ColumnKind> kinds;
-    sqlite3_stmt *st = prepare(jetSql, &ddl, &kinds);
-    if (!st)
-        return false;
-    const bool ok = step(st, &fn, nullptr, columns, kinds);
-    if (!ok)
-        m_error.jetSql = jetSql;
-    if (ddl) {
-        sqlite3_finalize(st);
-        schemaChanged();
+    ResultSet::Row row(v.columnCount());
+    for (int i = 0; i < v.columnCount(); ++i)
+        row[i] = v.value(i);
+    return row;
+}
+} // namespace
+
+bool Connection::select(const QString &jetSql, ResultSet &out)
+{
+    QStringList names;
+    std::vector<ResultSet::Row> rows;
+    const bool ok = run(jetSql, [&](const RowView &v) {
+        rows.push_back(materialise(v));
+        return true;
+    }, &names);
+    if (ok || !names.isEmpty()) {   // a statement that never ran leaves out as it was
+        out = ResultSet(names);
+        out.rows() = std::move(rows);
     }
     return ok;
+}
+
+bool Connection::forEachRow(const QString &jetSql, const RowFn &fn, QStringList *columns)
+{
+    return run(jetSql, [&](const RowView &v) { return fn(materialise(v)); }, columns);
+}
+
+bool Connection::forEachRowView(const QString &jetSql, const RowViewFn &fn, QStringList *columns)
+{
+    return run(jetSql, fn, columns);
 }
 
 bool Connection::execute(const QString &jetSql, int *rowsChanged)
@@ -562,7 +591,9 @@ bool Connection::execute(const QString &jetSql, int *rowsChanged)
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        setError(rc, sqliteMessage(m_db), jetSql, QString::fromUtf8(sqlite3_sql(st)));
+        char *expanded = sqlite3_expanded_sql(st);
+        setError(rc, sqliteMessage(m_db), jetSql, QString::fromUtf8(expanded ? expanded : sqlite3_sql(st)));
+        sqlite3_free(expanded);
         ok = false;
     }
     sqlite3_reset(st);

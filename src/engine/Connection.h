@@ -6,6 +6,7 @@
 #include "engine/EngineError.h"
 #include "engine/JetTranslator.h"
 #include "engine/ResultSet.h"
+#include "engine/RowView.h"
 #include "engine/SchemaDefinition.h"
 
 #include <QHash>
@@ -49,6 +50,10 @@ public:
     // Streams rows without materialising them; the callback returns false to stop.
     using RowFn = std::function<bool(const ResultSet::Row &row)>;
     bool forEachRow(const QString &jetSql, const RowFn &fn, QStringList *columns = nullptr);
+    // Streams rows as views over the running statement: a value is converted only
+    // when the callback reads it. The callback returns false to stop.
+    using RowViewFn = std::function<bool(const RowView &row)>;
+    bool forEachRowView(const QString &jetSql, const RowViewFn &fn, QStringList *columns = nullptr);
     // One statement. rowsChanged receives sqlite3_changes().
     bool execute(const QString &jetSql, int *rowsChanged = nullptr);
     // Native SQLite text, no translation (schema steps, backups, benchmarks).
@@ -83,8 +88,9 @@ private:
     bool applySchema(const SchemaDefinition &schema, int fromVersion, QString *error);
     bool configure(QString *error);
     sqlite3_stmt *prepare(const QString &jetSql, bool *isDdl, std::vector<ColumnKind> *kinds = nullptr);
-    bool step(sqlite3_stmt *stmt, const RowFn *fn, ResultSet *out, QStringList *columns,
-              const std::vector<ColumnKind> &kinds);
+    bool step(sqlite3_stmt *stmt, const RowViewFn &fn, QStringList *columns, const std::vector<ColumnKind> &kinds);
+    bool run(const QString &jetSql, const RowViewFn &fn, QStringList *columns);
+    const Translation &runTranslation(const QString &jetSql, Translation &scratch);
     void setError(int code, const QString &message, const QString &jet, const QString &native);
 
     sqlite3 *m_db = nullptr;

@@ -453,6 +453,39 @@ void modFn(sqlite3_context *ctx, int, sqlite3_value **a)
         sqlite3_result_int64(ctx, x % y);
 }
 
+// The anniversary masks on a stored date ("yyyy-MM-dd…", checked to be a real
+// date) are pieces of its text: cut them out without reading the date.
+bool formatStoredDate(sqlite3_context *ctx, sqlite3_value *value, sqlite3_value *maskValue)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT || sqlite3_value_type(maskValue) != SQLITE_TEXT)
+        return false;
+    const std::string_view mask = textOf(maskValue);
+    const std::string_view s = textOf(value);
+    if ((s.size() != 19 && s.size() != 10) || s[4] != '-' || s[7] != '-' || !jetdate::parseMoment(s))
+        return false;   // only the stored forms of real dates
+    char out[12];
+    std::size_t n = 0;
+    if (mask == "-mm-dd") {
+        out[n++] = '-';
+        std::memcpy(out + n, s.data() + 5, 5);
+        n += 5;
+    } else if (mask == "mm-dd") {
+        std::memcpy(out, s.data() + 5, 5);
+        n = 5;
+    } else if (mask == "yyyy-mm-dd") {
+        std::memcpy(out, s.data(), 10);
+        n = 10;
+    } else if (mask == "mmdd") {
+        std::memcpy(out, s.data() + 5, 2);
+        std::memcpy(out + 2, s.data() + 8, 2);
+        n = 4;
+    } else {
+        return false;
+    }
+    sqlite3_result_text(ctx, out, int(n), SQLITE_TRANSIENT);
+    return true;
+}
+
 // FORMAT(value, mask): dates for date masks, numbers for numeric masks; text
 // that is neither comes back unchanged.
 void formatFn(sqlite3_context *ctx, int argc, sqlite3_value **a)
@@ -462,6 +495,8 @@ void formatFn(sqlite3_context *ctx, int argc, sqlite3_value **a)
         sqlite3_result_null(ctx);
         return;
     }
+    if (argc > 1 && formatStoredDate(ctx, a[0], a[1]))
+        return;
     const QString mask = argc > 1 && sqlite3_value_type(a[1]) != SQLITE_NULL ? textValue(a[1]) : QString();
     if (argc < 2 || mask.isEmpty()) {
         cstrFn(ctx, 1, a);

@@ -14,6 +14,7 @@ struct JetTranslator::Shape {
     std::vector<QString> parts;        // parts.size() == gaps.size() + 1
     std::vector<LiteralSlot> gaps;
     std::vector<ColumnKind> columnKinds;
+    QString boundSql;   // the parts joined by ?1…?n; empty when values cannot be bound
 };
 
 JetTranslator::~JetTranslator() = default;
@@ -87,9 +88,83 @@ bool render(const std::vector<QString> &parts, const std::vector<LiteralSlot> &g
     return true;
 }
 
+// A literal as written in SQL text, back into the value SQLite reads from it.
+bool literalValue(const QString &sqlLiteral, QVariant *out)
+{
+    if (sqlLiteral.startsWith(QLatin1Char('\''))) {
+        if (sqlLiteral.size() < 2 || !sqlLiteral.endsWith(QLatin1Char('\'')))
+            return false;
+        QString v = sqlLiteral.mid(1, sqlLiteral.size() - 2);
+        v.replace(QLatin1String("''"), QLatin1String("'"));
+        *out = QVariant(std::move(v));
+        return true;
+    }
+    QString n = sqlLiteral;
+    if (n.startsWith(QLatin1Char('(')) && n.endsWith(QLatin1Char(')')))
+        n = n.mid(1, n.size() - 2);
+    bool integral = !n.isEmpty();
+    for (qsizetype i = 0; i < n.size(); ++i) {
+        const QChar c = n[i];
+        if (!(c.isDigit() || (i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'))))) {
+            integral = false;
+            break;
+        }
+    }
+    bool ok = false;
+    if (integral) {
+        const qlonglong v = n.toLongLong(&ok);
+        if (ok) {
+            *out = QVariant(v);
+            return true;
+        }
+    }
+    // Beyond 64 bits, or with a point or exponent: SQLite reads a real.
+    const double d = n.toDouble(&ok);
+    if (!ok)
+        return false;
+    *out = QVariant(d);
+    return true;
+}
+
+bool boundValues(const std::vector<LiteralSlot> &gaps, const std::vector<Token> &tokens, std::vector<QVariant> *values)
+{
+    values->clear();
+    values->reserve(gaps.size());
+    QString literal;
+    for (const LiteralSlot &g : gaps) {
+        literal.clear();
+        QVariant v;
+        if (g.token < 0 || size_t(g.token) >= tokens.size() || !renderLiteral(g.form, tokens[size_t(g.token)], literal)
+            || !literalValue(literal, &v))
+            return false;
+        values->push_back(std::move(v));
+    }
+    return true;
+}
+
+// Writes whose values may become parameters: a number in ORDER BY or GROUP BY
+// names a column, so statements with those keep their values in the text.
+QString boundTemplate(const Statement &st, const std::vector<QString> &parts)
+{
+    const bool write = st.kind == Statement::Update || st.kind == Statement::Delete
+                       || (st.kind == Statement::Insert && !st.query);
+    if (!write || parts.size() < 2)
+        return QString();
+    QString sql;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive)
+            || parts[i].contains(QLatin1String("GROUP BY"), Qt::CaseInsensitive))
+            return QString();
+        if (i > 0)
+            sql += QLatin1Char('?') + QString::number(i);
+        sql += parts[i];
+    }
+    return sql;
+}
+
 } // namespace
 
-Translation JetTranslator::translate(const QString &jetSql) const
+Translation JetTranslator::translate(const QString &jetSql, bool bindValues) const
 {
     Translation out;
     QString error;
@@ -104,6 +179,12 @@ Translation JetTranslator::translate(const QString &jetSql) const
     if (shareable) {
         key = shapeKey(tokens);
         if (const auto shape = m_shapes.value(key)) {
+            if (bindValues && !shape->boundSql.isEmpty() && boundValues(shape->gaps, tokens, &out.values)) {
+                out.sql = shape->boundSql;
+                out.columnKinds = shape->columnKinds;
+                return out;
+            }
+            out.values.clear();
             if (render(shape->parts, shape->gaps, tokens, &out.sql)) {
                 out.columnKinds = shape->columnKinds;
                 return out;
@@ -129,6 +210,14 @@ Translation JetTranslator::translate(const QString &jetSql) const
         out.sql.clear();
         out.error = QStringLiteral("cannot write the statement's values");
         return out;
+    }
+    if (!out.isDdl)
+        shape->boundSql = boundTemplate(*st, shape->parts);
+    if (bindValues && !shape->boundSql.isEmpty()) {
+        if (boundValues(shape->gaps, tokens, &out.values))
+            out.sql = shape->boundSql;
+        else
+            out.values.clear();
     }
     if (shareable && !out.isDdl) {
         if (m_shapes.size() >= 2048)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <memory>
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 namespace tyke {
@@ -27,6 +28,9 @@ struct Translation {
     // Kinds of the result columns of a SELECT as the translator typed them
     // (Unknown where it could not tell); dates among them are read back as dates.
     std::vector<ColumnKind> columnKinds;
+    // When not empty, sql holds ?1…?n in place of the statement's values and these
+    // are bound to them in order (text, integer or real, as the literal reads).
+    std::vector<QVariant> values;
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -40,7 +44,9 @@ public:
     ~JetTranslator();
     // Statements that differ only in their literal values share one translation,
     // with the values written in afresh.
-    Translation translate(const QString &jetSql) const;
+    // With bindValues, an INSERT … VALUES, UPDATE or DELETE comes back with its values
+    // as parameters, so every statement of that shape runs one prepared statement.
+    Translation translate(const QString &jetSql, bool bindValues = false) const;
     // After a schema change: kinds, and so translations, may differ.
     void clearCache() const { m_shapes.clear(); }
 

@@ -1,0 +1,71 @@
+#include "engine/RowView.h"
+
+#include "engine/JetDate.h"
+
+#include <QByteArray>
+#include <sqlite3.h>
+
+namespace tyke {
+
+RowView::Type RowView::type(int i) const
+{
+    switch (sqlite3_column_type(m_st, i)) {
+    case SQLITE_NULL:
+        return Type::Null;
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Text;
+    }
+}
+
+qint64 RowView::integer(int i) const
+{
+    return sqlite3_column_int64(m_st, i);
+}
+
+double RowView::number(int i) const
+{
+    return sqlite3_column_double(m_st, i);
+}
+
+QUtf8StringView RowView::text(int i) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+    if (!p)
+        return QUtf8StringView();
+    return QUtf8StringView(p, sqlite3_column_bytes(m_st, i));
+}
+
+QVariant RowView::value(int i) const
+{
+    switch (sqlite3_column_type(m_st, i)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_st, i));
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(m_st, i);
+        return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(m_st, i)));
+    }
+    default: {
+        // UTF-8 as stored: no UTF-16 copy inside SQLite before ours.
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+        const int bytes = sqlite3_column_bytes(m_st, i);
+        QString s = QString::fromUtf8(p, bytes);
+        if (m_kinds[i] == ColumnKind::Date) {
+            if (auto t = jetdate::parse(s))
+                return QVariant(*t);
+        }
+        return QVariant(std::move(s));
+    }
+    }
+}
+
+} // namespace tyke

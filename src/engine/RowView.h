@@ -1,0 +1,40 @@
+// One row of a running statement, read in place: nothing is converted until a
+// value is asked for, and then only into the form asked for. Valid only inside
+// the callback that receives it.
+#pragma once
+#include "engine/ColumnKind.h"
+
+#include <QString>
+#include <QUtf8StringView>
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace tyke {
+
+class RowView {
+public:
+    enum class Type { Null, Integer, Real, Text, Blob };
+
+    RowView(sqlite3_stmt *st, int columns, const ColumnKind *kinds) : m_st(st), m_n(columns), m_kinds(kinds) {}
+
+    int columnCount() const { return m_n; }
+    // The stored type of the value (SQLite's, before any Jet reading).
+    Type type(int i) const;
+    bool isNull(int i) const { return type(i) == Type::Null; }
+    qint64 integer(int i) const;
+    double number(int i) const;
+    // UTF-8 as stored; points into the statement, gone at the next row.
+    QUtf8StringView text(int i) const;
+    QString string(int i) const { return text(i).toString(); }
+    // As ResultSet holds it: dates of date columns as QDateTime, text as QString.
+    QVariant value(int i) const;
+    ColumnKind kind(int i) const { return m_kinds[i]; }
+
+private:
+    sqlite3_stmt *m_st;
+    int m_n;
+    const ColumnKind *m_kinds;
+};
+
+} // namespace tyke
