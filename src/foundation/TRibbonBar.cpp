@@ -24,7 +24,7 @@ QTabWidget#ribbonTabs > QTabBar::tab { padding: 4px 16px; margin-right: 2px; bor
   border-bottom: none; color: #24405f; background: transparent; }
 QTabWidget#ribbonTabs > QTabBar::tab:selected { background: #fbfcfe; border-color: #c5d2e0; }
 QTabWidget#ribbonTabs > QTabBar::tab:hover:!selected { background: #e4edf7; }
-QToolButton#ribbonButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 4px; color: #1d2b3a; }
+QToolButton#ribbonButton { border: 1px solid transparent; border-radius: 3px; padding: 1px 2px; color: #1d2b3a; }
 QToolButton#ribbonButton:hover { background: #e1ecf8; border-color: #a9c4e4; }
 QToolButton#ribbonButton:pressed { background: #c9dcf2; }
 QToolButton#ribbonButton:disabled { color: #8a96a3; }
@@ -66,8 +66,16 @@ TRibbonBar::TRibbonBar(const QHash<QString, QAction *> &actions, QWidget *parent
             auto *col = new QVBoxLayout(group);
             col->setContentsMargins(2, 0, 2, 0);
             col->setSpacing(1);
+            // The window group holds small stacked buttons, as ribbons do for
+            // navigation, so the working groups keep their room.
+            const bool small = groupKey == QLatin1String("GroupWindow");
             auto *buttons = new QHBoxLayout;
-            buttons->setSpacing(2);
+            buttons->setSpacing(1);
+            auto *stack = small ? new QVBoxLayout : nullptr;
+            if (stack) {
+                stack->setSpacing(0);
+                buttons->addLayout(stack);
+            }
             for (const QString &name : RibbonLayout::groupActions(groupKey)) {
                 QAction *a = actions.value(name);
                 if (!a)
@@ -75,17 +83,24 @@ TRibbonBar::TRibbonBar(const QHash<QString, QAction *> &actions, QWidget *parent
                 auto *b = new QToolButton(group);
                 b->setObjectName(QStringLiteral("ribbonButton"));
                 b->setDefaultAction(a);
-                b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-                b->setIconSize(QSize(32, 32));
                 b->setAutoRaise(true);
-                // Whole captions: a ribbon button never elides its text.
-                auto fitCaption = [b, a] {
-                    b->setMinimumWidth(qMax(56, b->fontMetrics().horizontalAdvance(a->text()) + 20));
-                };
-                fitCaption();
-                connect(a, &QAction::changed, b, fitCaption);
-                b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-                buttons->addWidget(b);
+                if (small) {
+                    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                    b->setIconSize(QSize(16, 16));
+                    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+                    stack->addWidget(b);
+                } else {
+                    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+                    b->setIconSize(QSize(32, 32));
+                    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+                    // Whole captions: a ribbon button never elides its text.
+                    auto fitCaption = [b, a] {
+                        b->setMinimumWidth(qMax(48, b->fontMetrics().horizontalAdvance(a->text()) + 12));
+                    };
+                    fitCaption();
+                    connect(a, &QAction::changed, b, fitCaption);
+                    buttons->addWidget(b);
+                }
                 m_buttons.insert(name, b);
             }
             col->addLayout(buttons, 1);
