@@ -99,7 +99,7 @@ TEST(TfrmMemberEdit, SavingANewMemberWritesDerivedAndApprovalColumns)
     ed.edtIntro->setText(QStringLiteral("55,66"));
 
     // Without a VIP type the save is refused with its caption.
-    EXPECT_FALSE(ed.session().saved);
+    EXPECT_FALSE(ed.session()->saved);
     ed.actOK->trigger();
     ASSERT_FALSE(s.msgs.shown.isEmpty());
     EXPECT_TRUE(s.msgs.shown.last().startsWith(QStringLiteral("请录入 "))) << s.msgs.all().toStdString();
@@ -307,4 +307,20 @@ TEST(TfrmMemberEdit, PasswordIsStoredEncipheredAndPhotoAsJpeg)
     EXPECT_EQ(uchar(photo[0]), 0xFF);
     EXPECT_EQ(uchar(photo[1]), 0xD8); // JPEG start of image
     EXPECT_FALSE(QImage::fromData(photo).isNull());
+}
+
+TEST(TfrmMemberEdit, RegionListsNeedTheirParentFirst)
+{
+    EditorStudio s;
+    s.setOption("UseCountryProvinceCity", QStringLiteral("True"));
+    TfrmMemberEdit ed(s.ctx);
+    ASSERT_TRUE(ed.open(EditMode::Add, 0, {QStringLiteral("0"), QStringLiteral("0")}));
+    ed.cmbProvince->showPopup();
+    EXPECT_TRUE(s.msgs.all().contains(QStringLiteral("请先选择 国家 。"))) << s.msgs.all().toStdString();
+    ed.cmbCity->showPopup();
+    EXPECT_TRUE(s.msgs.all().contains(QStringLiteral("请先选择 省份 。"))) << s.msgs.all().toStdString();
+    // with a country chosen the province list opens and holds that country's provinces
+    ed.cmbCountry->setCurrentText(QStringLiteral("中国"));
+    EXPECT_GT(ed.cmbProvince->count(), 30);
+    EXPECT_GE(ed.cmbProvince->findText(QStringLiteral("广东省")), 0);
 }
