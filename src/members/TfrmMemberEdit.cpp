@@ -8,7 +8,6 @@
 #include "foundation/StoredTextCipher.h"
 #include "framework/CaptionText.h"
 #include "framework/CollapsibleGroup.h"
-#include "framework/EditorRegistry.h"
 #include "framework/FrameworkContext.h"
 #include "framework/catalogue/TCatalogue.h"
 #include "members/LunarCalendar.h"
@@ -84,19 +83,13 @@ QString numberText(const QVariant &v, int places)
 } // namespace
 
 TfrmMemberEdit::TfrmMemberEdit(FrameworkContext &context, QWidget *parent)
-    : TfrmEdit(context, parent)
+    : TfrmResult(context, parent), m_record(std::make_unique<EditRecordSet>(*context.db, kTable))
 {
+    m_session = std::make_unique<RecordEditSession>(*m_record, EditMode::Add, [this](const QString &t) { inform(t); });
     buildForm();
 }
 
 TfrmMemberEdit::~TfrmMemberEdit() = default;
-
-void TfrmMemberEdit::Register()
-{
-    EditorRegistry::add(kTable, [](FrameworkContext &context, QWidget *parent) -> TfrmEdit * {
-        return new TfrmMemberEdit(context, parent);
-    });
-}
 
 QString TfrmMemberEdit::option(const char *key) const { return m_ctx.option(QLatin1String(key)); }
 
@@ -284,7 +277,13 @@ void TfrmMemberEdit::buildForm()
     actPassword = new QAction(s("PasswordAction"), this);
     btnPassword = new QPushButton(actPassword->text(), this);
     connect(btnPassword, &QPushButton::clicked, actPassword, &QAction::trigger);
+    actNext = new QAction(s("NextRecord"), this);
+    actNext->setToolTip(s("NextRecordHint"));
+    auto *btnNext = new QPushButton(actNext->text(), this);
+    btnNext->setToolTip(actNext->toolTip());
+    connect(btnNext, &QPushButton::clicked, actNext, &QAction::trigger);
     buttonRow()->insertWidget(0, btnPassword);
+    buttonRow()->insertWidget(2, btnNext);
 
     connect(edtBirthday, &QDateEdit::editingFinished, this, &TfrmMemberEdit::birthdayLeft);
     connect(edtVIPNO, &QLineEdit::editingFinished, this, &TfrmMemberEdit::vipNumberLeft);
@@ -305,6 +304,7 @@ void TfrmMemberEdit::buildForm()
     });
     connect(btnPhotoClear, &QPushButton::clicked, this, &TfrmMemberEdit::clearPhoto);
     connect(actPassword, &QAction::triggered, this, &TfrmMemberEdit::passwordExecute);
+    connect(actNext, &QAction::triggered, this, &TfrmMemberEdit::nextExecute);
     connect(cmbCountry, &QComboBox::currentTextChanged, this, [this] { fillRegion(cmbProvince); });
     connect(cmbProvince, &QComboBox::currentTextChanged, this, [this] { fillRegion(cmbCity); });
 }
@@ -344,17 +344,22 @@ void TfrmMemberEdit::fillRegion(QComboBox *box)
 
 bool TfrmMemberEdit::open(EditMode mode, qint64 recordId, const QStringList &context)
 {
-    auto set = std::make_unique<EditRecordSet>(*m_ctx.db, kTable);
+    m_session->setMode(mode);
+    m_session->setUseCode(option("UseCode") == QLatin1String("True"));
+    m_session->setContext(context);
     if (mode != EditMode::Add)
-        set->setRows({recordId}, 0);
-    TfrmEdit::open(std::move(set), kTable + QLatin1Char('.') + kTable, mode, context);
-    return startEditing();
+        m_record->setRows({recordId}, 0);
+    if (!m_session->StartRecord()) {
+        closeEditor();
+        return false;
+    }
+    startRecord(context);
+    return true;
 }
 
-void TfrmMemberEdit::RecordStarted()
+void TfrmMemberEdit::startRecord(const QStringList &context)
 {
-    const bool add = mode() == EditMode::Add;
-    const QStringList context = this->context();
+    const bool add = m_session->mode() == EditMode::Add;
     // Options decide which parts of the form exist.
     const bool useCode = option("UseCode") == QLatin1String("True");
     edtCode->setVisible(useCode);
@@ -396,7 +401,7 @@ void TfrmMemberEdit::RecordStarted()
 
     loadFields();
     if (add) {
-        edtCode->setText(session()->RecordCode);
+        edtCode->setText(m_session->RecordCode);
         edtCreateDate->setText(today());
         chkVIPUse->setChecked(false);
         const int me = m_personnelIds.indexOf(QString::number(m_ctx.personnelId));
@@ -418,7 +423,7 @@ void TfrmMemberEdit::RecordStarted()
 
 void TfrmMemberEdit::loadFields()
 {
-    const EditRecordSet &r = *data();
+    const EditRecordSet &r = *m_record;
     auto t = [&](const char *f) { return r.value(QLatin1String(f)).toString(); };
     edtCode->setText(t("Code"));
     edtName->setText(t("Name"));
@@ -479,7 +484,7 @@ void TfrmMemberEdit::loadFields()
 
 void TfrmMemberEdit::storeFields()
 {
-    EditRecordSet &r = *data();
+    EditRecordSet &r = *m_record;
     auto text = [&](const char *f, const QString &v) { r.setValue(QLatin1String(f), v.isEmpty() ? QVariant() : QVariant(v)); };
     text("Name", edtName->text().trimmed());
     text("ChildName", edtChildName->text().trimmed());
@@ -520,7 +525,7 @@ void TfrmMemberEdit::storeFields()
     r.setValue(QStringLiteral("Credited"), numberOf(edtCredited));
     r.setValue(QStringLiteral("AvailableCredited"), numberOf(edtAvailableCredited));
     r.setValue(QStringLiteral("Point"), numberOf(edtPoint));
-    if (mode() == EditMode::Add) {
+    if (m_session->mode() == EditMode::Add) {
         // History totals are typed only for a new member.
         r.setValue(QStringLiteral("AllPayment"), numberOf(edtAllPayment));
         r.setValue(QStringLiteral("FirstPayment"), numberOf(edtFirstPayment));
@@ -668,7 +673,7 @@ void TfrmMemberEdit::showPhoto()
 void TfrmMemberEdit::passwordExecute()
 {
     const QString plain = DecipherText(m_password);
-    const bool change = mode() != EditMode::Add && !m_password.isEmpty();
+    const bool change = m_session->mode() != EditMode::Add && !m_password.isEmpty();
     const bool canClear = m_ctx.rights && m_ctx.rights->useRight() && m_ctx.rights->HasOperation(32);
     TfrmSalePasswordEdit dlg(change ? TfrmSalePasswordEdit::Change : TfrmSalePasswordEdit::Set, plain, canClear, this);
     const bool ok = passwordRun ? passwordRun(dlg) : dlg.exec() == QDialog::Accepted;
@@ -694,13 +699,13 @@ bool TfrmMemberEdit::ValidateAndSave()
         edtIntro->setText(normalizedIntro(edtIntro->text().trimmed()));
 
     storeFields();
-    EditRecordSet &r = *data();
+    EditRecordSet &r = *m_record;
     const MemberVoucherContext who = voucherContext();
     const MemberOptions opts = memberOptions();
-    const bool add = mode() == EditMode::Add;
+    const bool add = m_session->mode() == EditMode::Add;
     if (add) {
         r.setValue(QStringLiteral("ID"), recordId());
-        r.setValue(QStringLiteral("GUID"), session()->RecordGuid);
+        r.setValue(QStringLiteral("GUID"), m_session->RecordGuid);
         r.setValue(QStringLiteral("Closed"), 0);
         if (option("UseCode") == QLatin1String("True"))
             r.setValue(QStringLiteral("Code"), edtCode->text().trimmed());
@@ -725,9 +730,28 @@ bool TfrmMemberEdit::ValidateAndSave()
     if (!birthday.isNull())
         r.setValue(QStringLiteral("Age"), memberAge(birthday.toDate(), QDate::fromString(who.today, QStringLiteral("yyyy-MM-dd"))));
 
+    auto beforePost = [&](QString &extra) {
+        const double points = numberOf(edtPoint).toDouble();
+        if (!add || opts.inspectMember || points <= 0 || !opts.useRecommend)
+            return;
+        double stored = 0;
+        ResultSet rs;
+        if (m_ctx.db->OpenQuery(s("AllPaymentSql").arg(recordId()), rs) && !rs.isEmpty())
+            stored = rs.number(0, QStringLiteral("AllPayment"));
+        if (!initialPointsDue(opts, add, points, stored))
+            return;
+        InitialPointsInput in;
+        in.member = who;
+        in.points = points;
+        in.inspectPoint = opts.inspectPoint;
+        in.newPointId = m_ctx.db->NextID(QStringLiteral("U_Point"));
+        in.newGuid = Database::NewGuid();
+        if (in.newPointId > 0)
+            extra += initialPointsBatch(in);
+    };
     // The record, its vouchers and the photo are written together.
     Transaction tx(m_ctx.db->connection());
-    if (!SaveRecord())
+    if (!m_session->SaveRecord(beforePost))
         return false;
     if (m_photoChanged && !writeMemberPhoto(m_ctx.db->connection(), recordId(), m_photo)) {
         tx.rollback();
@@ -742,27 +766,18 @@ bool TfrmMemberEdit::ValidateAndSave()
     return true;
 }
 
-void TfrmMemberEdit::BeforePost(QString &extraSql)
+void TfrmMemberEdit::nextExecute()
 {
-    // A new member's typed points come with their voucher, in the same transaction.
-    const double points = numberOf(edtPoint).toDouble();
-    const MemberOptions opts = memberOptions();
-    if (mode() != EditMode::Add || opts.inspectMember || points <= 0 || !opts.useRecommend)
+    if (!m_session->Next([this] { return ValidateAndSave(); }))
         return;
-    double stored = 0;
-    ResultSet rs;
-    if (m_ctx.db->OpenQuery(s("AllPaymentSql").arg(recordId()), rs) && !rs.isEmpty())
-        stored = rs.number(0, QStringLiteral("AllPayment"));
-    if (!initialPointsDue(opts, true, points, stored))
-        return;
-    InitialPointsInput in;
-    in.member = voucherContext();
-    in.points = points;
-    in.inspectPoint = opts.inspectPoint;
-    in.newPointId = m_ctx.db->NextID(QStringLiteral("U_Point"));
-    in.newGuid = Database::NewGuid();
-    if (in.newPointId > 0)
-        extraSql += initialPointsBatch(in);
+    startRecord(m_session->context());
+}
+
+void TfrmMemberEdit::closeEditor()
+{
+    if (!isClosed())
+        m_session->Close();
+    TfrmResult::closeEditor();
 }
 
 } // namespace tyke

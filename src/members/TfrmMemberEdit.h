@@ -2,7 +2,8 @@
 // VIP card, secondary cards, photo and consumption password.
 #pragma once
 #include "framework/EditRecordSet.h"
-#include "framework/TfrmEdit.h"
+#include "framework/RecordEditSession.h"
+#include "framework/TfrmResult.h"
 #include "members/MemberRules.h"
 
 #include <QByteArray>
@@ -25,22 +26,19 @@ class TfrmSalePasswordEdit;
 class TfrmVIPTypePicker;
 struct VIPTypeValues;
 
-class TfrmMemberEdit : public TfrmEdit {
+class TfrmMemberEdit : public TfrmResult {
     Q_OBJECT
 public:
     explicit TfrmMemberEdit(FrameworkContext &context, QWidget *parent = nullptr);
     ~TfrmMemberEdit() override;
 
-    // Lists of U_Member open this editor through the editor registry.
-    static void Register();
-
-    using TfrmEdit::open;
-    // Starts the editor at once on a new member (recordId 0) or on the member
-    // recordId, with a data set of its own. context: the opener's list (entries
-    // 4 and 5: a VIP type preset). False when the record could not be started
-    // (the message has been shown).
+    // Starts the editor on a new member (recordId 0) or on the member recordId.
+    // context: the opener's list (entries 4 and 5: a VIP type preset). False when
+    // the record could not be started (the message has been shown).
     bool open(EditMode mode, qint64 recordId, const QStringList &context);
-    qint64 recordId() const { return session() ? session()->RecordID.toLongLong() : 0; }
+    RecordEditSession &session() { return *m_session; }
+    EditRecordSet &record() { return *m_record; }
+    qint64 recordId() const { return m_session->RecordID.toLongLong(); }
 
     // Field rules, also run by their widgets.
     void birthdayLeft();
@@ -50,7 +48,7 @@ public:
     bool loadPhotoFile(const QString &file);
     void clearPhoto();
     void passwordExecute();
-    void nextExecute() { TfrmEdit::nextExecute(); }
+    void nextExecute();
 
     // Tests and the gallery answer the dialogs instead of a person.
     std::function<bool(TfrmModalSelect &)> selectRun;
@@ -66,18 +64,18 @@ public:
     QPlainTextEdit *memLikes, *memTaboo, *memRemark;
     QLabel *imgPhoto;
     QPushButton *btnIntroducer, *btnVIPType, *btnPhotoView, *btnPhotoLoad, *btnPhotoClear, *btnPassword;
-    QAction *actPassword;
+    QAction *actPassword, *actNext;
     CollapsibleGroup *grpVIP, *grpInitial, *grpOther;
 
 protected:
     bool ValidateAndSave() override;
-    void RecordStarted() override;
-    void BeforePost(QString &extraSql) override;
+    void closeEditor() override;
 
 private:
     void buildForm();
     QString caption(const QString &field) const;
     QLabel *addRow(CollapsibleGroup *group, const QString &field, QWidget *editor);
+    void startRecord(const QStringList &context);
     void loadFields();
     void storeFields();
     void fillRegion(QComboBox *box);
@@ -91,6 +89,8 @@ private:
     QString userName() const;
     void inform(const QString &text);
 
+    std::unique_ptr<EditRecordSet> m_record;
+    std::unique_ptr<RecordEditSession> m_session;
     ReferralAwardTracker m_award;
     QStringList m_personnelIds;
     QList<QLabel *> m_labels;
