@@ -8,6 +8,7 @@
 #include "framework/FrameworkContext.h"
 #include "framework/GridColumnBuilder.h"
 #include "framework/GridExporter.h"
+#include "framework/GridFilterRow.h"
 #include "framework/GridLayoutFile.h"
 #include "framework/GridListModel.h"
 #include "framework/GridPrinter.h"
@@ -42,6 +43,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -127,7 +129,11 @@ TframeGrid::TframeGrid(FrameworkContext &context, QWidget *parent) : QWidget(par
     auto *tl = new QVBoxLayout(tablePage);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->setSpacing(0);
+    m_filterRow = new GridFilterRow(*m_model, *m_view->horizontalHeader(), tablePage);
+    m_filterRow->hide();
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_filterRow, &GridFilterRow::place);
     tl->addWidget(m_band);
+    tl->addWidget(m_filterRow);
     tl->addWidget(m_view, 1);
     m_stack->addWidget(tablePage);
     m_stack->addWidget(m_cards);
@@ -238,6 +244,8 @@ void TframeGrid::Refresh(bool rebuild)
         if (sorting && !m_view->isSortingEnabled())
             m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         m_view->setSortingEnabled(sorting);
+        // Filters name columns by position; a new set of columns starts unfiltered.
+        m_model->clearColumnFilters();
         m_model->setColumns({});
     }
     m_model->reload();
@@ -271,6 +279,10 @@ void TframeGrid::applyViewKind()
     const QString t = table();
     m_viewKind = viewKindOf(m_ctx.option(t));
     m_band->setVisible(m_viewKind == ViewKind::Banded);
+    m_filtering = m_viewKind == ViewKind::Table && m_ctx.option(t + QStringLiteral(".Filtering")) == QLatin1String("True");
+    m_filterRow->setVisible(m_filtering);
+    if (m_filtering)
+        m_filterRow->rebuild();
     m_band->setText(m_ctx.catalogue ? m_ctx.catalogue->TableDisplayName(t) : t);
     m_stack->setCurrentIndex(m_viewKind == ViewKind::Card ? 1 : m_viewKind == ViewKind::Chart ? 2 : 0);
     // Quick customisation of columns (moving them) unless switched off.

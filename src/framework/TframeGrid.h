@@ -20,6 +20,7 @@ class QPrinter;
 namespace tyke {
 
 class FrameworkContext;
+class GridFilterRow;
 class GridListModel;
 
 class TframeGrid : public QWidget {
@@ -49,6 +50,9 @@ public:
 
     GridListModel *model() const { return m_model.get(); }
     QTableView *view() const { return m_view; }
+    // The row of column filters; shown only when the table's "Filtering" option is on.
+    GridFilterRow *filterRow() const { return m_filterRow; }
+    bool isFiltering() const { return m_filtering; }
     QList<qint64> selectedKeys() const;
     qint64 focusedKey() const;
     QVariant focusedValue(const QString &field) const;
@@ -100,6 +104,8 @@ private:
     QTableView *m_view = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_band = nullptr;
+    GridFilterRow *m_filterRow = nullptr;
+    bool m_filtering = false;
     QListView *m_cards = nullptr;
     QChartView *m_chart = nullptr;
     ViewKind m_viewKind = ViewKind::Table;
