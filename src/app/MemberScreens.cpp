@@ -53,6 +53,8 @@ void fillPage(QWidget *page, QWidget *content)
 
 void RegisterMemberScreens(TStudioSession &studio)
 {
+    // Every list of U_Member opens the member editor.
+    TfrmMemberEdit::Register();
     TfrmMain &main = studio.mainWindow();
     studio.onSignedIn([&studio](TfrmMain &m, TdmPublic &dm) { fillContext(studio, m, dm); });
     studio.onSigningOut([] { FrameworkContext::current().deleteRecord = nullptr; });

@@ -75,31 +75,40 @@ void TfrmEdit::open(std::unique_ptr<EditRecordSet> data, const QString &key, Edi
 void TfrmEdit::showEvent(QShowEvent *event)
 {
     TfrmResult::showEvent(event);
+    startEditing();
+}
+
+bool TfrmEdit::startEditing()
+{
     if (m_started)
-        return;
+        return m_session && !isClosed();
     m_started = true;
     if (!m_data || m_key.isEmpty()) {
         ShowInformation(this, g("UnexpectedError"));
         m_saved = false;
         closeEditor();
-        return;
+        return false;
     }
     m_session = std::make_unique<RecordEditSession>(*m_data, m_openMode, [this](const QString &m) { ShowInformation(this, m); });
     m_session->setUseCode(m_ctx.option(QStringLiteral("UseCode")) == QLatin1String("True"));
     m_session->setContext(m_openContext);
     if (!m_session->StartRecord()) {
         closeEditor();
-        return;
+        return false;
     }
     ConfigureEditors();
     btnOK->setVisible(mode() != EditMode::View);
     btnNext->setVisible(mode() != EditMode::View);
+    RecordStarted();
+    return true;
 }
 
 void TfrmEdit::StartRecord()
 {
     if (!m_session->StartRecord())
         closeEditor();
+    else
+        RecordStarted();
 }
 
 bool TfrmEdit::SaveRecord()
@@ -119,6 +128,8 @@ void TfrmEdit::nextExecute()
     // Saved, but the next record could not start (no ID): the message was shown, the editor closes.
     if (!ok && savedOk)
         closeEditor();
+    else if (ok)
+        RecordStarted();
 }
 
 void TfrmEdit::closeEditor()

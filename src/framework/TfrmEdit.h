@@ -40,10 +40,15 @@ public:
     void bindEditor(QWidget *editor, const QString &field, BoundEditorKind kind);
     // Applies the rule of its kind to the first bound editor only.
     void ConfigureEditors();
+    // Starts the first record now rather than at the first show (idempotent);
+    // false when the editor could not start and has closed.
+    bool startEditing();
 
 protected:
     void SetCaptions() override;
     virtual void StartRecord();
+    // A record has started (the first, or the next one): descendants fill their form.
+    virtual void RecordStarted() {}
     // Appends the editor's own statements (each followed by " GO ").
     virtual void BeforePost(QString &extraSql) = 0;
     bool SaveRecord();

@@ -8,6 +8,7 @@
 #include "foundation/StoredTextCipher.h"
 #include "framework/CaptionText.h"
 #include "framework/CollapsibleGroup.h"
+#include "framework/EditorRegistry.h"
 #include "framework/FrameworkContext.h"
 #include "framework/catalogue/TCatalogue.h"
 #include "members/LunarCalendar.h"
@@ -83,13 +84,19 @@ QString numberText(const QVariant &v, int places)
 } // namespace
 
 TfrmMemberEdit::TfrmMemberEdit(FrameworkContext &context, QWidget *parent)
-    : TfrmResult(context, parent), m_record(std::make_unique<EditRecordSet>(*context.db, kTable))
+    : TfrmEdit(context, parent)
 {
-    m_session = std::make_unique<RecordEditSession>(*m_record, EditMode::Add, [this](const QString &t) { inform(t); });
     buildForm();
 }
 
 TfrmMemberEdit::~TfrmMemberEdit() = default;
+
+void TfrmMemberEdit::Register()
+{
+    EditorRegistry::add(kTable, [](FrameworkContext &context, QWidget *parent) -> TfrmEdit * {
+        return new TfrmMemberEdit(context, parent);
+    });
+}
 
 QString TfrmMemberEdit::option(const char *key) const { return m_ctx.option(QLatin1String(key)); }
 
@@ -277,13 +284,7 @@ void TfrmMemberEdit::buildForm()
     actPassword = new QAction(s("PasswordAction"), this);
     btnPassword = new QPushButton(actPassword->text(), this);
     connect(btnPassword, &QPushButton::clicked, actPassword, &QAction::trigger);
-    actNext = new QAction(s("NextRecord"), this);
-    actNext->setToolTip(s("NextRecordHint"));
-    auto *btnNext = new QPushButton(actNext->text(), this);
-    btnNext->setToolTip(actNext->toolTip());
-    connect(btnNext, &QPushButton::clicked, actNext, &QAction::trigger);
     buttonRow()->insertWidget(0, btnPassword);
-    buttonRow()->insertWidget(2, btnNext);
 
     connect(edtBirthday, &QDateEdit::editingFinished, this, &TfrmMemberEdit::birthdayLeft);
     connect(edtVIPNO, &QLineEdit::editingFinished, this, &TfrmMemberEdit::vipNumberLeft);
@@ -304,7 +305,6 @@ void TfrmMemberEdit::buildForm()
     });
     connect(btnPhotoClear, &QPushButton::clicked, this, &TfrmMemberEdit::clearPhoto);
     connect(actPassword, &QAction::triggered, this, &TfrmMemberEdit::passwordExecute);
-    connect(actNext, &QAction::triggered, this, &TfrmMemberEdit::nextExecute);
     connect(cmbCountry, &QComboBox::currentTextChanged, this, [this] { fillRegion(cmbProvince); });
     connect(cmbProvince, &QComboBox::currentTextChanged, this, [this] { fillRegion(cmbCity); });
 }
@@ -344,22 +344,17 @@ void TfrmMemberEdit::fillRegion(QComboBox *box)
 
 bool TfrmMemberEdit::open(EditMode mode, qint64 recordId, const QStringList &context)
 {
-    m_session->setMode(mode);
-    m_session->setUseCode(option("UseCode") == QLatin1String("True"));
-    m_session->setContext(context);
+    auto set = std::make_unique<EditRecordSet>(*m_ctx.db, kTable);
     if (mode != EditMode::Add)
-        m_record->setRows({recordId}, 0);
-    if (!m_session->StartRecord()) {
-        closeEditor();
-        return false;
-    }
-    startRecord(context);
-    return true;
+        set->setRows({recordId}, 0);
+    TfrmEdit::open(std::move(set), kTable + QLatin1Char('.') + kTable, mode, context);
+    return startEditing();
 }
 
-void TfrmMemberEdit::startRecord(const QStringList &context)
+void TfrmMemberEdit::RecordStarted()
 {
-    const bool add = m_session->mode() == EditMode::Add;
+    const bool add = mode() == EditMode::Add;
+    const QStringList context = this->context();
     // Options decide which parts of the form exist.
     const bool useCode = option("UseCode") == QLatin1String("True");
     edtCode->setVisible(useCode);
@@ -401,7 +396,7 @@ void TfrmMemberEdit::startRecord(const QStringList &context)
 
     loadFields();
     if (add) {
-        edtCode->setText(m_session->RecordCode);
+        edtCode->setText(session()->RecordCode);
         edtCreateDate->setText(today());
         chkVIPUse->setChecked(false);
         const int me = m_personnelIds.indexOf(QString::number(m_ctx.personnelId));
@@ -423,7 +418,7 @@ void TfrmMemberEdit::startRecord(const QStringList &context)
 
 void TfrmMemberEdit::loadFields()
 {
-    const EditRecordSet &r = *m_record;
+    const EditRecordSet &r = *data();
     auto t = [&](const char *f) { return r.value(QLatin1String(f)).toString(); };
     edtCode->setText(t("Code"));
     edtName->setText(t("Name"));
@@ -484,7 +479,7 @@ void TfrmMemberEdit::loadFields()
 
 void TfrmMemberEdit::storeFields()
 {
-    EditRecordSet &r = *m_record;
+    EditRecordSet &r = *data();
     auto text = [&](const char *f, const QString &v) { r.setValue(QLatin1String(f), v.isEmpty() ? QVariant() : QVariant(v)); };
     text("Name", edtName->text().trimmed());
     text("ChildName", edtChildName->text().trimmed());
@@ -525,7 +520,7 @@ void TfrmMemberEdit::storeFields()
     r.setValue(QStringLiteral("Credited"), numberOf(edtCredited));
     r.setValue(QStringLiteral("AvailableCredited"), numberOf(edtAvailableCredited));
     r.setValue(QStringLiteral("Point"), numberOf(edtPoint));
-    if (m_session->mode() == EditMode::Add) {
+    if (mode() == EditMode::Add) {
         // History totals are typed only for a new member.
         r.setValue(QStringLiteral("AllPayment"), numberOf(edtAllPayment));
         r.setValue(QStringLiteral("FirstPayment"), numberOf(edtFirstPayment));
@@ -673,7 +668,7 @@ void TfrmMemberEdit::showPhoto()
 void TfrmMemberEdit::passwordExecute()
 {
     const QString plain = DecipherText(m_password);
-    const bool change = m_session->mode() != EditMode::Add && !m_password.isEmpty();
+    const bool change = mode() != EditMode::Add && !m_password.isEmpty();
     const bool canClear = m_ctx.rights && m_ctx.rights->useRight() && m_ctx.rights->HasOperation(32);
     TfrmSalePasswordEdit dlg(change ? TfrmSalePasswordEdit::Change : TfrmSalePasswordEdit::Set, plain, canClear, this);
     const bool ok = passwordRun ? passwordRun(dlg) : dlg.exec() == QDialog::Accepted;
@@ -699,13 +694,13 @@ bool TfrmMemberEdit::ValidateAndSave()
         edtIntro->setText(normalizedIntro(edtIntro->text().trimmed()));
 
     storeFields();
-    EditRecordSet &r = *m_record;
+    EditRecordSet &r = *data();
     const MemberVoucherContext who = voucherContext();
     const MemberOptions opts = memberOptions();
-    const bool add = m_session->mode() == EditMode::Add;
+    const bool add = mode() == EditMode::Add;
     if (add) {
         r.setValue(QStringLiteral("ID"), recordId());
-        r.setValue(QStringLiteral("GUID"), m_session->RecordGuid);
+        r.setValue(QStringLiteral("GUID"), session()->RecordGuid);
         r.setValue(QStringLiteral("Closed"), 0);
         if (option("UseCode") == QLatin1String("True"))
             r.setValue(QStringLiteral("Code"), edtCode->text().trimmed());
@@ -730,28 +725,9 @@ bool TfrmMemberEdit::ValidateAndSave()
     if (!birthday.isNull())
         r.setValue(QStringLiteral("Age"), memberAge(birthday.toDate(), QDate::fromString(who.today, QStringLiteral("yyyy-MM-dd"))));
 
-    auto beforePost = [&](QString &extra) {
-        const double points = numberOf(edtPoint).toDouble();
-        if (!add || opts.inspectMember || points <= 0 || !opts.useRecommend)
-            return;
-        double stored = 0;
-        ResultSet rs;
-        if (m_ctx.db->OpenQuery(s("AllPaymentSql").arg(recordId()), rs) && !rs.isEmpty())
-            stored = rs.number(0, QStringLiteral("AllPayment"));
-        if (!initialPointsDue(opts, add, points, stored))
-            return;
-        InitialPointsInput in;
-        in.member = who;
-        in.points = points;
-        in.inspectPoint = opts.inspectPoint;
-        in.newPointId = m_ctx.db->NextID(QStringLiteral("U_Point"));
-        in.newGuid = Database::NewGuid();
-        if (in.newPointId > 0)
-            extra += initialPointsBatch(in);
-    };
     // The record, its vouchers and the photo are written together.
     Transaction tx(m_ctx.db->connection());
-    if (!m_session->SaveRecord(beforePost))
+    if (!SaveRecord())
         return false;
     if (m_photoChanged && !writeMemberPhoto(m_ctx.db->connection(), recordId(), m_photo)) {
         tx.rollback();
@@ -766,18 +742,27 @@ bool TfrmMemberEdit::ValidateAndSave()
     return true;
 }
 
-void TfrmMemberEdit::nextExecute()
+void TfrmMemberEdit::BeforePost(QString &extraSql)
 {
-    if (!m_session->Next([this] { return ValidateAndSave(); }))
+    // A new member's typed points come with their voucher, in the same transaction.
+    const double points = numberOf(edtPoint).toDouble();
+    const MemberOptions opts = memberOptions();
+    if (mode() != EditMode::Add || opts.inspectMember || points <= 0 || !opts.useRecommend)
         return;
-    startRecord(m_session->context());
-}
-
-void TfrmMemberEdit::closeEditor()
-{
-    if (!isClosed())
-        m_session->Close();
-    TfrmResult::closeEditor();
+    double stored = 0;
+    ResultSet rs;
+    if (m_ctx.db->OpenQuery(s("AllPaymentSql").arg(recordId()), rs) && !rs.isEmpty())
+        stored = rs.number(0, QStringLiteral("AllPayment"));
+    if (!initialPointsDue(opts, true, points, stored))
+        return;
+    InitialPointsInput in;
+    in.member = voucherContext();
+    in.points = points;
+    in.inspectPoint = opts.inspectPoint;
+    in.newPointId = m_ctx.db->NextID(QStringLiteral("U_Point"));
+    in.newGuid = Database::NewGuid();
+    if (in.newPointId > 0)
+        extraSql += initialPointsBatch(in);
 }
 
 } // namespace tyke

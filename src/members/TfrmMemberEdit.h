@@ -2,8 +2,7 @@
 // VIP card, secondary cards, photo and consumption password.
 #pragma once
 #include "framework/EditRecordSet.h"
-#include "framework/RecordEditSession.h"
-#include "framework/TfrmResult.h"
+#include "framework/TfrmEdit.h"
 #include "members/MemberRules.h"
 
 #include <QByteArray>
@@ -26,19 +25,22 @@ class TfrmSalePasswordEdit;
 class TfrmVIPTypePicker;
 struct VIPTypeValues;
 
-class TfrmMemberEdit : public TfrmResult {
+class TfrmMemberEdit : public TfrmEdit {
     Q_OBJECT
 public:
     explicit TfrmMemberEdit(FrameworkContext &context, QWidget *parent = nullptr);
     ~TfrmMemberEdit() override;
 
-    // Starts the editor on a new member (recordId 0) or on the member recordId.
-    // context: the opener's list (entries 4 and 5: a VIP type preset). False when
-    // the record could not be started (the message has been shown).
+    // Lists of U_Member open this editor through the editor registry.
+    static void Register();
+
+    using TfrmEdit::open;
+    // Starts the editor at once on a new member (recordId 0) or on the member
+    // recordId, with a data set of its own. context: the opener's list (entries
+    // 4 and 5: a VIP type preset). False when the record could not be started
+    // (the message has been shown).
     bool open(EditMode mode, qint64 recordId, const QStringList &context);
-    RecordEditSession &session() { return *m_session; }
-    EditRecordSet &record() { return *m_record; }
-    qint64 recordId() const { return m_session->RecordID.toLongLong(); }
+    qint64 recordId() const { return session() ? session()->RecordID.toLongLong() : 0; }
 
     // Field rules, also run by their widgets.
     void birthdayLeft();
@@ -48,7 +50,7 @@ public:
     bool loadPhotoFile(const QString &file);
     void clearPhoto();
     void passwordExecute();
-    void nextExecute();
+    void nextExecute() { TfrmEdit::nextExecute(); }
 
     // Tests and the gallery answer the dialogs instead of a person.
     std::function<bool(TfrmModalSelect &)> selectRun;
@@ -64,18 +66,18 @@ public:
     QPlainTextEdit *memLikes, *memTaboo, *memRemark;
     QLabel *imgPhoto;
     QPushButton *btnIntroducer, *btnVIPType, *btnPhotoView, *btnPhotoLoad, *btnPhotoClear, *btnPassword;
-    QAction *actPassword, *actNext;
+    QAction *actPassword;
     CollapsibleGroup *grpVIP, *grpInitial, *grpOther;
 
 protected:
     bool ValidateAndSave() override;
-    void closeEditor() override;
+    void RecordStarted() override;
+    void BeforePost(QString &extraSql) override;
 
 private:
     void buildForm();
     QString caption(const QString &field) const;
     QLabel *addRow(CollapsibleGroup *group, const QString &field, QWidget *editor);
-    void startRecord(const QStringList &context);
     void loadFields();
     void storeFields();
     void fillRegion(QComboBox *box);
@@ -89,8 +91,6 @@ private:
     QString userName() const;
     void inform(const QString &text);
 
-    std::unique_ptr<EditRecordSet> m_record;
-    std::unique_ptr<RecordEditSession> m_session;
     ReferralAwardTracker m_award;
     QStringList m_personnelIds;
     QList<QLabel *> m_labels;

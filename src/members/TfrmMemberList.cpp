@@ -30,10 +30,17 @@ QString s(const char *key) { return Str(QStringLiteral("Members/") + QLatin1Stri
 const QString kVIPType = QStringLiteral("U_VIPType");
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kPlaceholderRole = Qt::UserRole + 1;
+
+// The member editor is known before the lists ask whether they may add and edit.
+QString memberTable()
+{
+    TfrmMemberEdit::Register();
+    return QStringLiteral("U_Member");
+}
 } // namespace
 
 TfrmMemberList::TfrmMemberList(FrameworkContext &context, QWidget *parent)
-    : TfrmPageGridTab(context, QStringLiteral("U_Member"), parent)
+    : TfrmPageGridTab(context, memberTable(), parent)
 {
     // The type tree goes to the left of the lists.
     m_layout->removeWidget(m_splitter);
@@ -89,10 +96,6 @@ TfrmMemberList::TfrmMemberList(FrameworkContext &context, QWidget *parent)
     connect(tbDetail, &QTabBar::currentChanged, this, &TfrmMemberList::hideSaleDetailActions);
     connect(m_master, &TframeGrid::selectionChanged, this, &TfrmMemberList::hideSaleDetailActions);
 
-    connect(this, &TfrmPageGrid::editorRequested, this, [this](TframeGrid *frame, int op, const QStringList &ctx) {
-        if (frame->table().compare(QStringLiteral("U_Member"), Qt::CaseInsensitive) == 0)
-            openMemberEditor(m_ctx, frame, op, ctx);
-    });
 
     const QString rootCaption = m_ctx.catalogue ? m_ctx.catalogue->TableDisplayName(kVIPType) : QString();
     if (rootCaption.isEmpty()) {
@@ -298,35 +301,6 @@ void TfrmMemberList::deleteTypes()
         delete i;
     m_loadingTree = false;
     treeSelectionChanged();
-}
-
-void openMemberEditor(FrameworkContext &context, TframeGrid *frame, int operation, const QStringList &editorContext)
-{
-    if (!context.pages)
-        return;
-    const QString table = frame->table();
-    QWidget *page = context.pages->OpenPage(context.pages->OperationCaption(table, operation),
-                                            context.pages->TableImageIndex(table));
-    if (!page)
-        return;
-    auto *editor = new TfrmMemberEdit(context, page);
-    editor->setHostPage(page);
-    if (auto *lay = page->layout())
-        lay->addWidget(editor);
-    else {
-        auto *l = new QVBoxLayout(page);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(editor);
-    }
-    editor->setWindowTitle(context.pages->OperationCaption(table, operation));
-    context.pages->setPageBusy(page, true);
-    QObject::connect(editor, &TfrmResult::editorClosed, frame, [frame](bool saved) {
-        if (saved)
-            frame->Refresh(false);
-    });
-    editor->open(operation == 1 ? EditMode::Add : EditMode::Change, operation == 1 ? 0 : frame->focusedKey(),
-                 editorContext);
-    editor->show();
 }
 
 } // namespace tyke

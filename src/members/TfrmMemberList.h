@@ -51,7 +51,4 @@ private:
     bool m_loadingTree = false;
 };
 
-// Opens the member editor for a list frame of U_Member in a new main-window page.
-void openMemberEditor(FrameworkContext &context, class TframeGrid *frame, int operation, const QStringList &editorContext);
-
 } // namespace tyke

@@ -99,7 +99,7 @@ TEST(TfrmMemberEdit, SavingANewMemberWritesDerivedAndApprovalColumns)
     ed.edtIntro->setText(QStringLiteral("55,66"));
 
     // Without a VIP type the save is refused with its caption.
-    EXPECT_FALSE(ed.session().saved);
+    EXPECT_FALSE(ed.session()->saved);
     ed.actOK->trigger();
     ASSERT_FALSE(s.msgs.shown.isEmpty());
     EXPECT_TRUE(s.msgs.shown.last().startsWith(QStringLiteral("请录入 "))) << s.msgs.all().toStdString();

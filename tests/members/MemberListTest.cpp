@@ -1,10 +1,14 @@
 #include "framework/GridListModel.h"
 #include "framework/TframeGrid.h"
 #include "members/MemberScreensFixture.h"
+#include "members/TfrmMemberEdit.h"
 #include "members/TfrmMemberList.h"
 #include "members/TfrmVIPTypeEdit.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTableView>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -158,4 +162,61 @@ TEST(MemberListWithoutTypes, TreeHiddenWhenTypesAreNotCatalogued)
     page.show();
     EXPECT_FALSE(page.tlTree->isVisible());
     EXPECT_TRUE(page.PageCondition().startsWith(QStringLiteral("AND (1 = 1) "))) << page.PageCondition().toStdString();
+}
+
+TEST_F(MemberListTest, ListOpensTheMemberEditorThroughTheRegistry)
+{
+    TfrmMemberList page(s.ctx);
+    page.resize(1000, 700);
+    page.show();
+    s.pages.show();
+    page.rootNode()->child(0)->setExpanded(true);
+    selectType(page, goldA);
+    ASSERT_TRUE(page.actNewMaster->isEnabled());
+
+    // New: a page with the member editor, the tree's type preset on every record it starts.
+    page.actNewMaster->trigger();
+    ASSERT_EQ(s.pages.count(), 1);
+    QPointer<TfrmMemberEdit> ed = s.pages.widget(0)->findChild<TfrmMemberEdit *>();
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(ed->mode(), EditMode::Add);
+    EXPECT_EQ(ed->edtVIPType->text(), QStringLiteral("金卡A"));
+    ed->edtName->setText(QStringLiteral("己"));
+    ed->actNext->trigger();
+    ASSERT_TRUE(ed);
+    ASSERT_FALSE(ed->isClosed()) << s.msgs.all().toStdString();
+    EXPECT_TRUE(ed->edtName->text().isEmpty());
+    EXPECT_EQ(ed->edtVIPType->text(), QStringLiteral("金卡A"));
+    ed->edtName->setText(QStringLiteral("庚"));
+    ed->actOK->trigger();
+    EXPECT_TRUE(ed->saved()) << s.msgs.all().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ed);
+    EXPECT_EQ(s.pages.count(), 0);
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Member WHERE Name IN ('己', '庚') AND VIPTypeID = %1").arg(goldA)).toInt(), 2);
+    QStringList expected{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("己"), QStringLiteral("庚")};
+    expected.sort();
+    EXPECT_EQ(listedNames(page), expected);
+
+    // Edit: the focused member, changed in place.
+    s.t.exec(QStringLiteral("UPDATE U_Member SET VIPType = '金卡A' WHERE VIPTypeID = %1").arg(goldA));
+    GridListModel *m = page.master()->model();
+    int row = -1;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->value(r, QStringLiteral("Name")).toString() == QStringLiteral("乙"))
+            row = r;
+    ASSERT_GE(row, 0);
+    page.master()->view()->setCurrentIndex(m->index(row, 0));
+    page.master()->view()->selectRow(row);
+    ASSERT_TRUE(page.actEditMaster->isEnabled());
+    page.actEditMaster->trigger();
+    ASSERT_EQ(s.pages.count(), 1);
+    ed = s.pages.widget(0)->findChild<TfrmMemberEdit *>();
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(ed->mode(), EditMode::Change);
+    EXPECT_EQ(ed->edtName->text(), QStringLiteral("乙"));
+    ed->edtMobile->setText(QStringLiteral("13700003333"));
+    ed->actOK->trigger();
+    EXPECT_TRUE(ed->saved()) << s.msgs.all().toStdString();
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Mobile FROM U_Member WHERE Name = '乙'")).toString(), QStringLiteral("13700003333"));
 }
