@@ -11,6 +11,7 @@
 #include "framework/GridFilterRow.h"
 #include "framework/GridLayoutFile.h"
 #include "framework/GridListModel.h"
+#include "framework/GridNestedModel.h"
 #include "framework/GridPrinter.h"
 #include "framework/GridStatements.h"
 #include "framework/PageHost.h"
@@ -45,6 +46,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace tyke {
@@ -138,6 +140,7 @@ TframeGrid::TframeGrid(FrameworkContext &context, QWidget *parent) : QWidget(par
     m_stack->addWidget(tablePage);
     m_stack->addWidget(m_cards);
     m_stack->addWidget(m_chart);
+    buildNestedView();
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -214,6 +217,10 @@ void TframeGrid::applyCatalogueCaptions()
 
 TframeGrid::~TframeGrid()
 {
+    // The tree's model reads the list model, which goes before the child widgets.
+    m_tree->setModel(nullptr);
+    delete m_nested;
+    m_nested = nullptr;
     m_view->setModel(nullptr);
 }
 
@@ -284,7 +291,30 @@ void TframeGrid::applyViewKind()
     if (m_filtering)
         m_filterRow->rebuild();
     m_band->setText(m_ctx.catalogue ? m_ctx.catalogue->TableDisplayName(t) : t);
-    m_stack->setCurrentIndex(m_viewKind == ViewKind::Card ? 1 : m_viewKind == ViewKind::Chart ? 2 : 0);
+    // Detail rows nest under the master rows of a plain table view.
+    const QString detail = GridStatements::detailOfKey(m_key);
+    m_nestedShown = m_viewKind == ViewKind::Table && !detail.isEmpty();
+    if (m_nestedShown && (m_nested->detailTable() != detail)) {
+        m_nested->setTables(t, detail);
+        const TCatalogue *cat = m_ctx.catalogue;
+        Connection &conn = m_ctx.db->connection();
+        m_nested->setDetailColumns([cat, &conn, detail](const QStringList &result) {
+            GridColumns cols;
+            const QList<FieldInfoRow> rows = cat ? cat->ListColumns(detail, result) : QList<FieldInfoRow>();
+            if (!rows.isEmpty())
+                cols = GridColumnBuilder::fromCatalogue(rows, result, QString());
+            for (GridColumn &c : cols)
+                c.kind = conn.columnKind(detail, c.field);
+            return cols;
+        });
+    }
+    if (m_nestedShown) {
+        m_tree->setSortingEnabled(false);
+        m_tree->header()->setSortIndicator(m_view->horizontalHeader()->sortIndicatorSection(),
+                                           m_view->horizontalHeader()->sortIndicatorOrder());
+        m_tree->setSortingEnabled(m_view->isSortingEnabled());
+    }
+    m_stack->setCurrentIndex(m_nestedShown ? 3 : m_viewKind == ViewKind::Card ? 1 : m_viewKind == ViewKind::Chart ? 2 : 0);
     // Quick customisation of columns (moving them) unless switched off.
     m_view->horizontalHeader()->setSectionsMovable(m_ctx.option(t + QStringLiteral(".QueryCustomization")) != QLatin1String("False"));
 }
@@ -391,10 +421,64 @@ void TframeGrid::buildColumns()
 void TframeGrid::applyColumnsToView()
 {
     const GridColumns &cols = m_model->columns();
+    QVector<int> shown;
     for (int i = 0; i < cols.size(); ++i) {
         m_view->setColumnHidden(i, !cols[i].visible);
         m_view->setColumnWidth(i, cols[i].width);
+        m_tree->setColumnHidden(i, !cols[i].visible);
+        m_tree->setColumnWidth(i, cols[i].width);
+        if (cols[i].visible)
+            shown << i;
     }
+    m_nested->setShownColumns(shown);
+}
+
+void TframeGrid::buildNestedView()
+{
+    m_nested = new GridNestedModel(*m_model, m_ctx.db->connection(), this);
+    m_tree = new QTreeView(m_stack);
+    m_tree->setModel(m_nested);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setAlternatingRowColors(true);
+    m_tree->setUniformRowHeights(true); // no measuring of rows
+    m_tree->setWordWrap(false);
+    m_tree->setTextElideMode(Qt::ElideRight);
+    m_tree->setAllColumnsShowFocus(true);
+    m_tree->setExpandsOnDoubleClick(false);
+    m_tree->header()->setHighlightSections(false);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_stack->addWidget(m_tree);
+    // The table's selection stays the one the actions and detail tabs read.
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TframeGrid::syncTreeSelection);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TframeGrid::syncTreeSelection);
+    connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.isValid() && !i.parent().isValid() && actEdit->isVisible() && actEdit->isEnabled())
+            actEdit->trigger();
+    });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        emit m_view->customContextMenuRequested(m_view->viewport()->mapFromGlobal(m_tree->viewport()->mapToGlobal(pos)));
+    });
+}
+
+void TframeGrid::syncTreeSelection()
+{
+    if (m_syncing || !m_nestedShown)
+        return;
+    m_syncing = true;
+    QItemSelection sel;
+    const int last = std::max(0, m_model->columnCount() - 1);
+    for (const QModelIndex &i : m_tree->selectionModel()->selectedRows())
+        if (!i.parent().isValid())
+            sel.select(m_model->index(i.row(), 0), m_model->index(i.row(), last));
+    const QModelIndex cur = m_tree->currentIndex();
+    const int curRow = !cur.isValid() ? -1 : cur.parent().isValid() ? cur.parent().row() : cur.row();
+    if (curRow >= 0)
+        m_view->selectionModel()->setCurrentIndex(m_model->index(curRow, 0), QItemSelectionModel::NoUpdate);
+    m_view->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    m_syncing = false;
 }
 
 void TframeGrid::ApplyRights()

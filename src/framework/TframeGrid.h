@@ -15,6 +15,7 @@ class QStackedWidget;
 class QHBoxLayout;
 class QPushButton;
 class QTableView;
+class QTreeView;
 class QPrinter;
 
 namespace tyke {
@@ -22,6 +23,7 @@ namespace tyke {
 class FrameworkContext;
 class GridFilterRow;
 class GridListModel;
+class GridNestedModel;
 
 class TframeGrid : public QWidget {
     Q_OBJECT
@@ -53,6 +55,11 @@ public:
     // The row of column filters; shown only when the table's "Filtering" option is on.
     GridFilterRow *filterRow() const { return m_filterRow; }
     bool isFiltering() const { return m_filtering; }
+    // Keys naming a detail table show the master rows as a tree whose rows open
+    // onto their detail rows; selection and focus are those of view().
+    bool isNested() const { return m_nestedShown; }
+    QTreeView *nestedView() const { return m_tree; }
+    GridNestedModel *nestedModel() const { return m_nested; }
     QList<qint64> selectedKeys() const;
     qint64 focusedKey() const;
     QVariant focusedValue(const QString &field) const;
@@ -89,6 +96,8 @@ private:
     void rebuildChart();
     QList<int> selectedRowNumbers() const;
     void applyColumnsToView();
+    void buildNestedView();
+    void syncTreeSelection();
     void updateActionState();
     void onDelete();
     void onExcel();
@@ -105,6 +114,10 @@ private:
     QStackedWidget *m_stack = nullptr;
     QLabel *m_band = nullptr;
     GridFilterRow *m_filterRow = nullptr;
+    GridNestedModel *m_nested = nullptr;
+    QTreeView *m_tree = nullptr;
+    bool m_nestedShown = false;
+    bool m_syncing = false;
     bool m_filtering = false;
     QListView *m_cards = nullptr;
     QChartView *m_chart = nullptr;
