@@ -372,17 +372,27 @@ void Connection::schemaChanged()
 {
     m_statements->clear();
     m_translations.clear();
+    m_texts.clear();
     m_types->clear();
     m_translator->clearCache();
 }
 
 Translation Connection::translate(const QString &jetSql)
 {
-    Translation scratch;
-    const Translation &t = runTranslation(jetSql, scratch);
-    if (t.values.empty())
-        return t;
-    return m_translator->translate(jetSql);   // the text with its values written in
+    auto run = m_translations.constFind(jetSql);
+    if (run != m_translations.constEnd() && run->values.empty())
+        return *run;
+    auto it = m_texts.constFind(jetSql);
+    if (it != m_texts.constEnd())
+        return *it;
+    // The text with its values written in, as a reader of diagnostics wants it.
+    Translation t = m_translator->translate(jetSql);
+    if (t.ok() && !t.isDdl) {
+        if (m_texts.size() > 4096)
+            m_texts.clear();
+        m_texts.insert(jetSql, t);
+    }
+    return t;
 }
 
 // What prepare runs: writes with their values as parameters, kept by Jet text.

@@ -101,7 +101,8 @@ private:
     std::unique_ptr<ConnectionTypes> m_types;
     std::unique_ptr<JetTranslator> m_translator;
     std::unique_ptr<StatementCache> m_statements;
-    QHash<QString, Translation> m_translations;
+    QHash<QString, Translation> m_translations;   // as run: writes with bound values
+    QHash<QString, Translation> m_texts;          // as shown by translate(), values written in
 };
 
 // Makes a Transaction roll back unless committed (scope guard).
