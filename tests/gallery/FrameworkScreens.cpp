@@ -7,7 +7,9 @@
 #include "framework/CollapsibleGroup.h"
 #include "framework/EditRecordSet.h"
 #include "framework/FrameworkContext.h"
+#include "framework/GridFilterRow.h"
 #include "framework/GridListModel.h"
+#include "framework/GridNestedModel.h"
 #include "framework/PageHost.h"
 #include "framework/TframeGrid.h"
 #include "framework/TfrmCustomizeDataEdit.h"
@@ -26,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace tyke;
@@ -152,6 +155,41 @@ GALLERY_SCREEN("grid-view-table") { return memberGrid(QString()); }
 GALLERY_SCREEN("grid-view-banded") { return memberGrid(QStringLiteral("BandedTableView")); }
 GALLERY_SCREEN("grid-view-card") { return memberGrid(QStringLiteral("CardView")); }
 GALLERY_SCREEN("grid-view-chart") { return memberGrid(QStringLiteral("ChartView")); }
+
+GALLERY_SCREEN("grid-filter-row")
+{
+    auto s = studio();
+    s->options->SetOption(QStringLiteral("U_Member.Filtering"), QStringLiteral("True"), true);
+    auto *g = new TframeGrid(s->ctx);
+    g->setKey(QStringLiteral("U_Member"));
+    g->setCaption(s->catalogue->TableDisplayName(QStringLiteral("U_Member")));
+    g->Refresh(true);
+    g->resize(980, 420);
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (g->model()->columns()[c].field == QLatin1String("Name") && g->filterRow()->editor(c)) {
+            g->filterRow()->editor(c)->setText(QStringLiteral("妈妈"));
+            g->filterRow()->applyNow();
+        }
+    gallery::keepAlive(g, s);
+    return g;
+}
+
+GALLERY_SCREEN("grid-nested-details")
+{
+    auto s = studio();
+    auto *g = new TframeGrid(s->ctx);
+    g->setKey(QStringLiteral("U_Exchange.U_ExchangeD"));
+    g->setCaption(s->catalogue->TableDisplayName(QStringLiteral("U_Exchange")));
+    g->Refresh(true);
+    g->resize(980, 460);
+    g->model()->waitUntilComplete();
+    g->nestedView()->doItemsLayout();
+    for (int r : {0, 2})
+        if (r < g->nestedModel()->rowCount())
+            g->nestedView()->expand(g->nestedModel()->masterIndex(r));
+    gallery::keepAlive(g, s);
+    return g;
+}
 
 GALLERY_SCREEN("editor-collapsed-groups")
 {
