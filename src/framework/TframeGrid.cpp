@@ -431,6 +431,8 @@ void TframeGrid::applyColumnsToView()
             shown << i;
     }
     m_nested->setShownColumns(shown);
+    // The expand marks go in the first shown column (the key column is usually hidden).
+    m_tree->setTreePosition(shown.isEmpty() ? 0 : shown.first());
 }
 
 void TframeGrid::buildNestedView()
