@@ -83,23 +83,33 @@ private:
     mutable QHash<QString, std::optional<Table>> m_tables;
 };
 
-// Prepared statements by native text, least recently used dropped first.
+// Prepared statements by native text, least recently used dropped first, each
+// with the kinds of its result columns once read (they do not change between runs).
 class StatementCache {
 public:
+    struct Entry {
+        sqlite3_stmt *stmt = nullptr;
+        std::list<QString>::iterator pos;
+        std::vector<ColumnKind> kinds;
+        bool kindsKnown = false;
+    };
     explicit StatementCache(size_t capacity) : m_capacity(capacity) {}
     ~StatementCache() { clear(); }
-    sqlite3_stmt *take(const QString &sql)
+    Entry *take(const QString &sql)
     {
         auto it = m_map.find(sql);
         if (it == m_map.end())
             return nullptr;
         m_lru.splice(m_lru.begin(), m_lru, it->second.pos);
-        return it->second.stmt;
+        return &it->second;
     }
-    void put(const QString &sql, sqlite3_stmt *stmt)
+    Entry *put(const QString &sql, sqlite3_stmt *stmt)
     {
         m_lru.push_front(sql);
-        m_map[sql] = Entry{stmt, m_lru.begin()};
+        Entry &e = m_map[sql];
+        e = Entry{};
+        e.stmt = stmt;
+        e.pos = m_lru.begin();
         while (m_map.size() > m_capacity) {
             const QString victim = m_lru.back();
             m_lru.pop_back();
@@ -107,6 +117,7 @@ public:
             sqlite3_finalize(v->second.stmt);
             m_map.erase(v);
         }
+        return &e;
     }
     void clear()
     {
@@ -117,10 +128,6 @@ public:
     }
 
 private:
-    struct Entry {
-        sqlite3_stmt *stmt;
-        std::list<QString>::iterator pos;
-    };
     struct Hash {
         size_t operator()(const QString &s) const { return qHash(s); }
     };
@@ -444,7 +451,22 @@ bool Connection::hasTable(const QString &table) const
     return m_types->hasTable(table);
 }
 
-sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl, std::vector<ColumnKind> *kinds)
+namespace {
+// Result column kinds: declared ones, and dates the translator typed where SQLite has no declaration.
+void resolveKinds(sqlite3_stmt *st, const std::vector<ColumnKind> &typed, std::vector<ColumnKind> &kinds)
+{
+    const int n = sqlite3_column_count(st);
+    kinds.assign(size_t(n), ColumnKind::Unknown);
+    for (int i = 0; i < n; ++i) {
+        if (const char *decl = sqlite3_column_decltype(st, i))
+            kinds[size_t(i)] = columnKindFromDeclaredType(QString::fromUtf8(decl));
+        else if (size_t(i) < typed.size() && typed[size_t(i)] == ColumnKind::Date)
+            kinds[size_t(i)] = ColumnKind::Date;   // a computed date (NOW(), DATEADD, …)
+    }
+}
+} // namespace
+
+sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl, const std::vector<ColumnKind> **kinds)
 {
     if (!m_db) {
         setError(SQLITE_MISUSE, QStringLiteral("database is not open"), jetSql, QString());
@@ -453,14 +475,20 @@ sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl, std::vecto
     Translation scratch;
     const Translation &t = runTranslation(jetSql, scratch);
     *isDdl = t.isDdl;
-    if (kinds)
-        *kinds = t.columnKinds;
     if (!t.ok()) {
         setError(SQLITE_ERROR, t.error, jetSql, QString());
         return nullptr;
     }
     if (!t.isDdl) {
-        if (sqlite3_stmt *st = m_statements->take(t.sql)) {
+        if (StatementCache::Entry *e = m_statements->take(t.sql)) {
+            sqlite3_stmt *st = e->stmt;
+            if (kinds) {
+                if (!e->kindsKnown) {
+                    resolveKinds(st, t.columnKinds, e->kinds);
+                    e->kindsKnown = true;
+                }
+                *kinds = &e->kinds;
+            }
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
             if (!bindValues(st, t.values)) {
@@ -498,22 +526,26 @@ sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl, std::vecto
         sqlite3_finalize(st);
         return nullptr;
     }
-    if (!t.isDdl)
-        m_statements->put(t.sql, st);
+    if (t.isDdl) {
+        if (kinds) {
+            resolveKinds(st, t.columnKinds, m_ddlKinds);
+            *kinds = &m_ddlKinds;
+        }
+        return st;
+    }
+    StatementCache::Entry *e = m_statements->put(t.sql, st);
+    if (kinds) {
+        resolveKinds(st, t.columnKinds, e->kinds);
+        e->kindsKnown = true;
+        *kinds = &e->kinds;
+    }
     return st;
 }
 
 bool Connection::step(sqlite3_stmt *st, const RowViewFn &fn, QStringList *columns,
-                      const std::vector<ColumnKind> &typed)
+                      const std::vector<ColumnKind> &kinds)
 {
-    const int n = sqlite3_column_count(st);
-    std::vector<ColumnKind> kinds(size_t(n), ColumnKind::Unknown);
-    for (int i = 0; i < n; ++i) {
-        if (const char *decl = sqlite3_column_decltype(st, i))
-            kinds[size_t(i)] = columnKindFromDeclaredType(QString::fromUtf8(decl));
-        else if (size_t(i) < typed.size() && typed[size_t(i)] == ColumnKind::Date)
-            kinds[size_t(i)] = ColumnKind::Date;   // a computed date (NOW(), DATEADD, …)
-    }
+    const int n = int(kinds.size());
     if (columns) {
         columns->clear();
         for (int i = 0; i < n; ++i)
@@ -540,11 +572,12 @@ bool Connection::run(const QString &jetSql, const RowViewFn &fn, QStringList *co
 {
     m_error.clear();
     bool ddl = false;
-    std::vector<ColumnKind> kinds;
+    const std::vector<ColumnKind> *kinds = nullptr;
     sqlite3_stmt *st = prepare(jetSql, &ddl, &kinds);
     if (!st)
         return false;
-    const bool ok = step(st, fn, columns, kinds);
+    const std::vector<ColumnKind> held = *kinds;   // the callback may prepare other statements
+    const bool ok = step(st, fn, columns, held);
     if (!ok)
         m_error.jetSql = jetSql;
     if (ddl) {

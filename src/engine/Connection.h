@@ -87,7 +87,8 @@ private:
     Connection();
     bool applySchema(const SchemaDefinition &schema, int fromVersion, QString *error);
     bool configure(QString *error);
-    sqlite3_stmt *prepare(const QString &jetSql, bool *isDdl, std::vector<ColumnKind> *kinds = nullptr);
+    // kinds: the result columns' kinds, valid until the next prepare.
+    sqlite3_stmt *prepare(const QString &jetSql, bool *isDdl, const std::vector<ColumnKind> **kinds = nullptr);
     bool step(sqlite3_stmt *stmt, const RowViewFn &fn, QStringList *columns, const std::vector<ColumnKind> &kinds);
     bool run(const QString &jetSql, const RowViewFn &fn, QStringList *columns);
     const Translation &runTranslation(const QString &jetSql, Translation &scratch);
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<JetTranslator> m_translator;
     std::unique_ptr<StatementCache> m_statements;
     QHash<QString, Translation> m_translations;   // as run: writes with bound values
+    std::vector<ColumnKind> m_ddlKinds;
     QHash<QString, Translation> m_texts;          // as shown by translate(), values written in
 };
 
