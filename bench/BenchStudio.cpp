@@ -54,12 +54,33 @@ long long BenchStudio::maxId(const char *table) const
 bool BenchStudio::engineRows(const QString &jetSql, long long limit, RowDigest *digest, QString *error)
 {
     RowDigest d;
-    const bool ok = engine().forEachRow(jetSql, [&](const ResultSet::Row &row) {
+    // Through the engine's row view, reading what rawRows reads: the ID as an
+    // integer and every value in its stored form, no conversion into Qt types.
+    const bool ok = engine().forEachRowView(jetSql, [&](const RowView &row) {
         ++d.rows;
-        if (!row.isEmpty())
-            d.idSum += row[0].toLongLong();
-        for (const QVariant &v : row)
-            d.nonNull += v.isNull() ? 0 : 1;
+        const int n = row.columnCount();
+        if (n > 0)
+            d.idSum += row.integer(0);
+        for (int i = 0; i < n; ++i) {
+            switch (row.type(i)) {
+            case RowView::Type::Null:
+                continue;
+            case RowView::Type::Integer:
+                benchmark::DoNotOptimize(row.integer(i));
+                break;
+            case RowView::Type::Real:
+                benchmark::DoNotOptimize(row.number(i));
+                break;
+            case RowView::Type::Blob:
+            case RowView::Type::Text: {
+                const QUtf8StringView t = row.text(i);
+                benchmark::DoNotOptimize(t.data());
+                benchmark::DoNotOptimize(t.size());
+                break;
+            }
+            }
+            ++d.nonNull;
+        }
         return d.rows < limit;
     });
     if (!ok && error)
