@@ -171,21 +171,12 @@ void roundFn(sqlite3_context *ctx, int argc, sqlite3_value **a)
     resultNumber(ctx, roundEven(d, std::max(0, places)));
 }
 
-void intFn(sqlite3_context *ctx, int, sqlite3_value **a)
-{
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[0]) == SQLITE_INTEGER) {
-        sqlite3_result_value(ctx, a[0]);
-        return;
-    }
-    double d;
-    if (!numberOf(a[0], &d)) {
-        mismatch(ctx);
-        return;
-    }
-    resultNumber(ctx, std::floor(d));
-}
+double floorOf(double d) { return std::floor(d); }
+double truncOf(double d) { return std::trunc(d); }
 
-void fixFn(sqlite3_context *ctx, int, sqlite3_value **a)
+// INT rounds down, FIX towards zero; whole numbers and NULL pass through.
+template <double (*Whole)(double)>
+void wholeFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[0]) == SQLITE_INTEGER) {
         sqlite3_result_value(ctx, a[0]);
@@ -196,7 +187,7 @@ void fixFn(sqlite3_context *ctx, int, sqlite3_value **a)
         mismatch(ctx);
         return;
     }
-    resultNumber(ctx, std::trunc(d));
+    resultNumber(ctx, Whole(d));
 }
 
 // Val: the number at the start of the text, blanks ignored; 0 when there is none.
@@ -566,8 +557,8 @@ const Fn kPure[] = {
     {"jet_cdbl", 1, cdblFn},
     {"jet_round", 1, roundFn},
     {"jet_round", 2, roundFn},
-    {"jet_int", 1, intFn},
-    {"jet_fix", 1, fixFn},
+    {"jet_int", 1, wholeFn<floorOf>},
+    {"jet_fix", 1, wholeFn<truncOf>},
     {"jet_val", 1, valFn},
     {"jet_instr", 2, instrFn},
     {"jet_instr", 3, instrFn},
