@@ -1,5 +1,6 @@
 #include "engine/Database.h"
 
+#include "engine/JetFormat.h"
 #include "engine/SqlText.h"
 #include <QUuid>
 
@@ -127,47 +128,11 @@ QString Database::ApplyCodeFormula(const QString &init, const QDateTime &now, qi
 
 QString formatJetDateTime(const QDateTime &t, const QString &pattern)
 {
-    // Delphi/Jet letters: y, m (minutes right after h), d, h, n, s; others literal.
-    QString out;
-    const QString p = pattern;
-    bool lastWasHour = false;
-    for (int i = 0; i < p.size();) {
-        const QChar c = p[i].toLower();
-        int run = 1;
-        while (i + run < p.size() && p[i + run].toLower() == c)
-            ++run;
-        const QDate d = t.date();
-        const QTime tm = t.time();
-        auto pad = [](int v, int w) { return QString::number(v).rightJustified(w, QLatin1Char('0')); };
-        if (c == QLatin1Char('y')) {
-            out += run <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
-            lastWasHour = false;
-        } else if (c == QLatin1Char('m')) {
-            if (lastWasHour && run <= 2)
-                out += run == 1 ? QString::number(tm.minute()) : pad(tm.minute(), 2);
-            else
-                out += run == 1 ? QString::number(d.month()) : pad(d.month(), 2);
-            lastWasHour = false;
-        } else if (c == QLatin1Char('d')) {
-            out += run == 1 ? QString::number(d.day()) : pad(d.day(), 2);
-            lastWasHour = false;
-        } else if (c == QLatin1Char('h')) {
-            out += run == 1 ? QString::number(tm.hour()) : pad(tm.hour(), 2);
-            lastWasHour = true;
-        } else if (c == QLatin1Char('n')) {
-            out += run == 1 ? QString::number(tm.minute()) : pad(tm.minute(), 2);
-            lastWasHour = false;
-        } else if (c == QLatin1Char('s')) {
-            out += run == 1 ? QString::number(tm.second()) : pad(tm.second(), 2);
-            lastWasHour = false;
-        } else {
-            out += p.mid(i, run);
-            if (!p[i].isSpace() && p[i] != QLatin1Char(':'))
-                lastWasHour = false;
-        }
-        i += run;
-    }
-    return out;
+    // The same mask rules as FORMAT() in statements.
+    jetdate::Moment m;
+    m.day = jetdate::dayFromCivil(t.date().year(), t.date().month(), t.date().day());
+    m.second = t.time().msecsSinceStartOfDay() / 1000;
+    return jetformat::formatDate(m, pattern);
 }
 
 } // namespace tyke

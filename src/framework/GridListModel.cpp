@@ -169,22 +169,23 @@ QString GridListModel::orderClause() const
     return order;
 }
 
-QString GridListModel::selectStatement() const
+QString GridListModel::orderedStatement(const QString &columns) const
 {
-    QString s = QStringLiteral("SELECT ") + m_query.selectList + QStringLiteral(" FROM ") + m_query.source + filterCondition();
+    QString s = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + m_query.source + filterCondition();
     const QString order = orderClause();
     if (!order.isEmpty())
         s += QStringLiteral(" ORDER BY ") + order;
     return s;
 }
 
+QString GridListModel::selectStatement() const
+{
+    return orderedStatement(m_query.selectList);
+}
+
 QString GridListModel::keysStatement() const
 {
-    QString s = QStringLiteral("SELECT ") + m_query.keyExpression + QStringLiteral(" FROM ") + m_query.source + filterCondition();
-    const QString order = orderClause();
-    if (!order.isEmpty())
-        s += QStringLiteral(" ORDER BY ") + order;
-    return s;
+    return orderedStatement(m_query.keyExpression);
 }
 
 QString GridListModel::pageStatement(const QVector<qint64> &keys) const

@@ -95,6 +95,8 @@ signals:
 
 private:
     QString keysStatement() const;
+    // SELECT columns FROM the source with the filters and the paging order.
+    QString orderedStatement(const QString &columns) const;
     QString pageStatement(const QVector<qint64> &keys) const;
     void resolveColumns();
     void requestPage(int page) const;
