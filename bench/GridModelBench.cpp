@@ -11,8 +11,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTimer>
 #include <cstdio>
 #include <benchmark/benchmark.h>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +30,8 @@ const char *const kNativeList = "SELECT * FROM U_Member WHERE Closed = 0 ORDER B
 const char *const kNativeKeys = "SELECT ID FROM U_Member WHERE Closed = 0 ORDER BY ID";
 const char *const kNativeSorted = "SELECT * FROM U_Member WHERE Closed = 0 ORDER BY Name, ID";
 const char *const kNativeFiltered = "SELECT * FROM U_Member WHERE Closed = 0 AND (Name LIKE '%张%') ORDER BY ID";
+const char *const kNativeSortedKeys = "SELECT ID FROM U_Member WHERE Closed = 0 ORDER BY Name, ID";
+const char *const kNativeFilteredKeys = "SELECT ID FROM U_Member WHERE Closed = 0 AND (Name LIKE '%张%') ORDER BY ID";
 
 double residentMegabytes()
 {
@@ -36,14 +42,18 @@ double residentMegabytes()
     return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
-// Lets the worker's answers arrive, as the window's event loop would.
+// Lets the worker's answers arrive, as the window's event loop would: asleep
+// until an event comes (processEvents with a time limit polls, and that busy
+// wait would be counted as the model's CPU time). The timer bounds each sleep.
 bool spinUntil(const std::function<bool()> &done)
 {
     QDeadlineTimer deadline(120000);
+    QTimer tick;
+    tick.start(50);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -86,6 +96,85 @@ sqlite3_stmt *prepared(benchmark::State &state, const char *sql)
     return st;
 }
 
+// The untimed work the model does between its first screens: its worker thread,
+// with a connection of its own, scans the keys while the window's thread sleeps.
+// The raw side does the same here, so that both start every timed screen from
+// the same state of the processor's caches (a scan of 100,000 keys on the other
+// core leaves them cold, and the sleeping thread may wake on that core).
+class RawKeyScanner {
+public:
+    RawKeyScanner()
+    {
+        m_thread = std::thread([this] { loop(); });
+    }
+    ~RawKeyScanner()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    // Runs the statements on the scanner's thread; this thread sleeps meanwhile.
+    void scan(std::vector<const char *> statements)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_work = std::move(statements);
+        m_pending = true;
+        m_wake.notify_all();
+        m_done.wait(lock, [this] { return !m_pending; });
+    }
+
+private:
+    void loop()
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(BenchStudio::instance().path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_pending || m_quit; });
+            if (m_quit)
+                break;
+            for (const char *sql : m_work) {
+                sqlite3_stmt *st = nullptr;
+                if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+                    while (sqlite3_step(st) == SQLITE_ROW)
+                        benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+                sqlite3_finalize(st);
+            }
+            m_pending = false;
+            m_done.notify_all();
+        }
+        sqlite3_close(db);
+    }
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::vector<const char *> m_work;
+    bool m_pending = false;
+    bool m_quit = false;
+};
+
+// Untimed: what the model's worker does after the timed screen. The screens the
+// model reads in its own untimed part are read here too, on this thread.
+void rawUntimed(benchmark::State &state, RawKeyScanner &scanner, std::vector<const char *> scans,
+                const char *screenBetween = nullptr, std::vector<const char *> scansAfter = {})
+{
+    state.PauseTiming();
+    scanner.scan(std::move(scans));
+    if (screenBetween) {
+        RowDigest d;
+        if (sqlite3_stmt *st = BenchStudio::instance().rawPrepare(QString::fromUtf8(screenBetween), nullptr)) {
+            BenchStudio::instance().rawRows(st, kScreen, &d);
+            sqlite3_finalize(st);
+        }
+        scanner.scan(std::move(scansAfter));
+    }
+    state.ResumeTiming();
+}
+
 void firstScreenModel(benchmark::State &state)
 {
     auto m = memberListModel();
@@ -107,9 +196,12 @@ void firstScreenRaw(benchmark::State &state)
 {
     sqlite3_stmt *st = prepared(state, kNativeList);
     RowDigest d;
-    for (auto _ : state)
+    RawKeyScanner scanner;
+    for (auto _ : state) {
         if (!st || !rawScreen(st, &d))
             break;
+        rawUntimed(state, scanner, {kNativeKeys});
+    }
     sqlite3_finalize(st);
     state.counters["rows"] = double(d.rows);
 }
@@ -196,9 +288,12 @@ void sortRaw(benchmark::State &state)
 {
     sqlite3_stmt *st = prepared(state, kNativeSorted);
     RowDigest d;
-    for (auto _ : state)
+    RawKeyScanner scanner;
+    for (auto _ : state) {
         if (!st || !rawScreen(st, &d))
             break;
+        rawUntimed(state, scanner, {kNativeSortedKeys}, kNativeList, {kNativeKeys});
+    }
     sqlite3_finalize(st);
 }
 
@@ -226,9 +321,12 @@ void filterRaw(benchmark::State &state)
 {
     sqlite3_stmt *st = prepared(state, kNativeFiltered);
     RowDigest d;
-    for (auto _ : state)
+    RawKeyScanner scanner;
+    for (auto _ : state) {
         if (!st || !rawScreen(st, &d))
             break;
+        rawUntimed(state, scanner, {kNativeFilteredKeys}, kNativeList, {kNativeKeys});
+    }
     sqlite3_finalize(st);
 }
 
@@ -308,15 +406,18 @@ bool verifyGridModel()
 
 void registerGridModelCases()
 {
+    // A fixed count on both sides: most of each iteration is untimed key scanning,
+    // which the library's own choice of iterations would multiply many times over.
+    constexpr int kIterations = 200;
     // Work of the worker thread counts too: process CPU time, not just this thread's.
-    benchmark::RegisterBenchmark("grid_model/first_screen/engine", firstScreenModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("grid_model/first_screen/raw", firstScreenRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("grid_model/scroll_to_end/engine", scrollToEndModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("grid_model/scroll_to_end/raw", scrollToEndRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("grid_model/sort_by_name/engine", sortModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("grid_model/sort_by_name/raw", sortRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("grid_model/column_filter/engine", filterModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("grid_model/column_filter/raw", filterRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("grid_model/first_screen/engine", firstScreenModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
+    benchmark::RegisterBenchmark("grid_model/first_screen/raw", firstScreenRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
+    benchmark::RegisterBenchmark("grid_model/scroll_to_end/engine", scrollToEndModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
+    benchmark::RegisterBenchmark("grid_model/scroll_to_end/raw", scrollToEndRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
+    benchmark::RegisterBenchmark("grid_model/sort_by_name/engine", sortModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
+    benchmark::RegisterBenchmark("grid_model/sort_by_name/raw", sortRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
+    benchmark::RegisterBenchmark("grid_model/column_filter/engine", filterModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
+    benchmark::RegisterBenchmark("grid_model/column_filter/raw", filterRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
     benchmark::RegisterBenchmark("grid_memory/open_and_page_through", openModelMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 

@@ -41,6 +41,37 @@ QUtf8StringView RowView::text(int i) const
     return QUtf8StringView(p, sqlite3_column_bytes(m_st, i));
 }
 
+QByteArrayView RowView::blob(int i) const
+{
+    const void *p = sqlite3_column_blob(m_st, i);
+    if (!p)
+        return QByteArrayView();
+    return QByteArrayView(static_cast<const char *>(p), sqlite3_column_bytes(m_st, i));
+}
+
+QVariant RowView::toVariant(Type type, qint64 integer, double number, const char *bytes, int size, ColumnKind kind)
+{
+    switch (type) {
+    case Type::Null:
+        return QVariant();
+    case Type::Integer:
+        return QVariant(qlonglong(integer));
+    case Type::Real:
+        return QVariant(number);
+    case Type::Blob:
+        return QVariant(QByteArray(bytes, size));
+    case Type::Text:
+        break;
+    }
+    // UTF-8 as stored: no UTF-16 copy inside SQLite before ours.
+    QString s = QString::fromUtf8(bytes, size);
+    if (kind == ColumnKind::Date) {
+        if (auto t = jetdate::parse(s))
+            return QVariant(*t);
+    }
+    return QVariant(std::move(s));
+}
+
 QVariant RowView::value(int i) const
 {
     switch (sqlite3_column_type(m_st, i)) {
@@ -52,18 +83,11 @@ QVariant RowView::value(int i) const
         return QVariant(sqlite3_column_double(m_st, i));
     case SQLITE_BLOB: {
         const void *p = sqlite3_column_blob(m_st, i);
-        return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(m_st, i)));
+        return toVariant(Type::Blob, 0, 0, static_cast<const char *>(p), sqlite3_column_bytes(m_st, i), m_kinds[i]);
     }
     default: {
-        // UTF-8 as stored: no UTF-16 copy inside SQLite before ours.
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
-        const int bytes = sqlite3_column_bytes(m_st, i);
-        QString s = QString::fromUtf8(p, bytes);
-        if (m_kinds[i] == ColumnKind::Date) {
-            if (auto t = jetdate::parse(s))
-                return QVariant(*t);
-        }
-        return QVariant(std::move(s));
+        return toVariant(Type::Text, 0, 0, p, sqlite3_column_bytes(m_st, i), m_kinds[i]);
     }
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "engine/ColumnKind.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QUtf8StringView>
 #include <QVariant>
@@ -27,9 +28,15 @@ public:
     // UTF-8 as stored; points into the statement, gone at the next row.
     QUtf8StringView text(int i) const;
     QString string(int i) const { return text(i).toString(); }
+    // Bytes of a blob as stored; same lifetime as text().
+    QByteArrayView blob(int i) const;
     // As ResultSet holds it: dates of date columns as QDateTime, text as QString.
     QVariant value(int i) const;
     ColumnKind kind(int i) const { return m_kinds[i]; }
+
+    // The QVariant of a stored value, as value() makes it; for rows kept in their
+    // stored form and converted later. bytes points at text or blob content.
+    static QVariant toVariant(Type type, qint64 integer, double number, const char *bytes, int size, ColumnKind kind);
 
 private:
     sqlite3_stmt *m_st;

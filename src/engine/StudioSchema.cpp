@@ -216,6 +216,9 @@ SchemaDefinition studioMainSchema()
     SchemaDefinition s;
     s.name = QStringLiteral("Tykeshot");
     s.migrations.push_back({1, createTables(kMainTables) + QString::fromLatin1(kMainIndexes)});
+    // The member list sorted by name reads its first screen from this index
+    // instead of sorting every open member first.
+    s.migrations.push_back({2, QStringLiteral("CREATE INDEX IX_Member_Closed_Name ON U_Member(Closed, Name)")});
     return s;
 }
 

@@ -113,6 +113,9 @@ void GridListModel::setColumns(const GridColumns &columns)
 
 void GridListModel::resolveColumns()
 {
+    m_resultIndex.clear();
+    for (int i = int(m_resultColumns.size()) - 1; i >= 0; --i)
+        m_resultIndex.insert(m_resultColumns[i].toCaseFolded(), i); // the first of equal names wins
     if (m_columnsFromResult) {
         m_columns.clear();
         for (const QString &c : m_resultColumns) {
@@ -129,10 +132,7 @@ void GridListModel::resolveColumns()
 
 int GridListModel::resultColumnIndex(const QString &field) const
 {
-    for (int i = 0; i < m_resultColumns.size(); ++i)
-        if (m_resultColumns[i].compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_resultIndex.value(field.toCaseFolded(), -1);
 }
 
 QString GridListModel::filterCondition() const
@@ -238,7 +238,7 @@ bool GridListModel::reload()
     }
 
     // The first screen comes straight from the statement, before anything is counted.
-    QList<Row> first;
+    GridRowBlock first;
     QStringList cols;
     const bool ok = m_localReader.readRows(selectStatement(), kPageSize, &cols, first);
     if (!ok) {
@@ -251,19 +251,18 @@ bool GridListModel::reload()
     }
     m_resultColumns = cols;
     resolveColumns();
-    m_rowCount = int(first.size());
+    m_rowCount = first.size();
     const bool more = first.size() >= kPageSize;
     if (isKeyed()) {
         const int keyCol = resultColumnIndex(m_query.keyField);
-        QVector<Row> page(first.begin(), first.end());
         if (!more) {
-            for (const Row &r : page)
-                m_keys.push_back(keyCol >= 0 ? r[keyCol].toLongLong() : 0);
+            for (int i = 0; i < first.size(); ++i)
+                m_keys.push_back(keyCol >= 0 ? first.integer(i, keyCol) : 0);
             m_complete = true;
         }
-        storePage(0, std::move(page));
+        storePage(0, std::move(first));
     } else {
-        m_allRows = QVector<Row>(first.begin(), first.end());
+        m_allRows = std::move(first);
         m_complete = !more;
     }
     endResetModel();
@@ -285,12 +284,12 @@ bool GridListModel::reload()
             const QString sql = selectStatement();
             post([self, genRef, gen, sql](GridRowReader &r) {
                 int skip = kPageSize;
-                const bool done = r.readChunks(sql, 2000, nullptr, [&](QList<Row> &&chunk) {
+                const bool done = r.readChunks(sql, 2000, nullptr, [&](GridRowBlock &&chunk) {
                     if (genRef->load() != gen)
                         return false;
                     if (skip > 0) {
-                        const int drop = std::min<int>(skip, int(chunk.size()));
-                        chunk.erase(chunk.begin(), chunk.begin() + drop);
+                        const int drop = std::min(skip, chunk.size());
+                        chunk.dropFront(drop);
                         skip -= drop;
                     }
                     if (!chunk.isEmpty()) {
@@ -324,7 +323,7 @@ void GridListModel::acceptKeys(int generation, const QVector<qint64> &keys, bool
         const int keyCol = resultColumnIndex(m_query.keyField);
         bool same = keyCol >= 0 && keys.size() >= it->size();
         for (int i = 0; same && i < it->size(); ++i)
-            same = (*it)[i][keyCol].toLongLong() == keys[i];
+            same = it->integer(i, keyCol) == keys[i];
         if (!same) {
             m_pages.remove(0);
             m_pageUse.removeAll(0);
@@ -352,15 +351,14 @@ void GridListModel::acceptKeys(int generation, const QVector<qint64> &keys, bool
     emit rowsComplete();
 }
 
-void GridListModel::acceptChunk(int generation, QList<Row> &&rows, bool last, bool ok, const QString &error)
+void GridListModel::acceptChunk(int generation, GridRowBlock &&rows, bool last, bool ok, const QString &error)
 {
     if (generation != m_generation->load() || m_complete)
         return;
     if (!rows.isEmpty()) {
-        beginInsertRows({}, m_rowCount, m_rowCount + int(rows.size()) - 1);
-        for (Row &r : rows)
-            m_allRows.push_back(std::move(r));
-        m_rowCount = int(m_allRows.size());
+        beginInsertRows({}, m_rowCount, m_rowCount + rows.size() - 1);
+        m_allRows.appendBlock(rows);
+        m_rowCount = m_allRows.size();
         endInsertRows();
     }
     if (last) {
@@ -371,7 +369,7 @@ void GridListModel::acceptChunk(int generation, QList<Row> &&rows, bool last, bo
     }
 }
 
-void GridListModel::storePage(int page, QVector<Row> &&rows)
+void GridListModel::storePage(int page, GridRowBlock &&rows)
 {
     m_pages.insert(page, std::move(rows));
     m_pageUse.removeAll(page);
@@ -397,13 +395,14 @@ void GridListModel::requestPage(int page) const
     post([self, genRef, gen, page, sql](GridRowReader &r) {
         if (genRef->load() != gen)
             return;
-        QList<Row> rows;
+        GridRowBlock rows;
         r.readRows(sql, -1, nullptr, rows);
-        QMetaObject::invokeMethod(self, [self, gen, page, rows] { self->acceptPage(gen, page, rows); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(self, [self, gen, page, rows = std::move(rows)] { self->acceptPage(gen, page, rows); },
+                                  Qt::QueuedConnection);
     });
 }
 
-void GridListModel::acceptPage(int generation, int page, const QList<Row> &rows)
+void GridListModel::acceptPage(int generation, int page, const GridRowBlock &rows)
 {
     if (generation != m_generation->load())
         return;
@@ -414,15 +413,26 @@ void GridListModel::acceptPage(int generation, int page, const QList<Row> &rows)
         return;
     // Rows come back in engine order; put them in list order by key.
     const int keyCol = resultColumnIndex(m_query.keyField);
+    bool inOrder = keyCol >= 0 && rows.size() == to - from;
+    for (int i = 0; inOrder && i < rows.size(); ++i)
+        inOrder = rows.integer(i, keyCol) == m_keys[from + i];
+    if (inOrder) {
+        storePage(page, GridRowBlock(rows));
+        emit dataChanged(index(from, 0), index(to - 1, std::max(0, columnCount() - 1)));
+        return;
+    }
     QHash<qint64, int> pos;
-    for (int i = 0; i < int(rows.size()); ++i)
-        pos.insert(keyCol >= 0 ? rows[i][keyCol].toLongLong() : i, i);
-    QVector<Row> ordered;
+    for (int i = 0; i < rows.size(); ++i)
+        pos.insert(keyCol >= 0 ? rows.integer(i, keyCol) : i, i);
+    GridRowBlock ordered;
     ordered.reserve(to - from);
     for (int i = from; i < to; ++i) {
         const auto it = pos.constFind(m_keys[i]);
         // A row deleted since the key scan shows as empty rather than shifting the others.
-        ordered.push_back(it != pos.cend() ? rows[*it] : Row(m_resultColumns.size()));
+        if (it != pos.cend())
+            ordered.appendRow(rows, *it);
+        else
+            ordered.appendEmpty();
     }
     storePage(page, std::move(ordered));
     emit dataChanged(index(from, 0), index(to - 1, std::max(0, columnCount() - 1)));
@@ -447,7 +457,7 @@ void GridListModel::waitUntilComplete()
     } else {
         // Read everything here; chunks still on their way belong to the old generation.
         const int newGen = ++*m_generation;
-        QList<Row> rows;
+        GridRowBlock rows;
         bool ok = false;
         QString err;
         const QString sql = selectStatement();
@@ -456,7 +466,7 @@ void GridListModel::waitUntilComplete()
             if (!ok)
                 err = r.lastError();
         });
-        rows.erase(rows.begin(), rows.begin() + std::min<qsizetype>(rows.size(), m_allRows.size()));
+        rows.dropFront(m_allRows.size());
         acceptChunk(newGen, std::move(rows), true, ok, err);
     }
 }
@@ -477,29 +487,29 @@ void GridListModel::waitForRows(int first, int last)
         const int from = page * kPageSize;
         const int to = std::min<int>(from + kPageSize, int(m_keys.size()));
         const QString sql = pageStatement(m_keys.mid(from, to - from));
-        QList<Row> rows;
+        GridRowBlock rows;
         runBlocking([&](GridRowReader &r) { r.readRows(sql, -1, nullptr, rows); });
         acceptPage(gen, page, rows);
     }
 }
 
-const GridListModel::Row *GridListModel::rowAt(int row) const
+GridListModel::Place GridListModel::locate(int row) const
 {
     if (row < 0 || row >= m_rowCount)
-        return nullptr;
+        return {};
     if (!isKeyed())
-        return row < m_allRows.size() ? &m_allRows[row] : nullptr;
+        return row < m_allRows.size() ? Place{&m_allRows, row} : Place{};
     const auto it = m_pages.constFind(row / kPageSize);
     if (it == m_pages.cend() || row % kPageSize >= it->size())
-        return nullptr;
-    return &(*it)[row % kPageSize];
+        return {};
+    return Place{&*it, row % kPageSize};
 }
 
 QVariant GridListModel::value(int row, const QString &field) const
 {
-    const Row *r = rowAt(row);
+    const Place p = locate(row);
     const int c = resultColumnIndex(field);
-    return r && c >= 0 && c < r->size() ? (*r)[c] : QVariant();
+    return p.block && c >= 0 ? p.block->value(p.index, c) : QVariant();
 }
 
 qint64 GridListModel::keyAt(int row) const
@@ -509,8 +519,8 @@ qint64 GridListModel::keyAt(int row) const
     if (isKeyed() && row < m_keys.size())
         return m_keys[row];
     const int keyCol = resultColumnIndex(m_query.keyField.isEmpty() ? QStringLiteral("ID") : m_query.keyField);
-    const Row *r = rowAt(row);
-    return r && keyCol >= 0 ? (*r)[keyCol].toLongLong() : -1;
+    const Place p = locate(row);
+    return p.block && keyCol >= 0 ? p.block->integer(p.index, keyCol) : -1;
 }
 
 int GridListModel::rowOfKey(qint64 key) const
@@ -597,26 +607,28 @@ QVariant GridListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() >= m_columns.size())
         return {};
-    const Row *r = rowAt(index.row());
-    if (!r) {
+    const Place p = locate(index.row());
+    if (!p.block) {
         // Never read here: ask for the page and show it when it arrives.
         if (role == Qt::DisplayRole)
             requestPage(index.row() / kPageSize);
         return {};
     }
     const int c = m_columnIndex.value(index.column(), -1);
-    const QVariant v = c >= 0 && c < r->size() ? (*r)[c] : QVariant();
     const ColumnKind kind = m_columns[index.column()].kind;
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(v, kind);
+        return displayText(c >= 0 ? p.block->value(p.index, c) : QVariant(), kind);
     case Qt::EditRole:
-        return v;
-    case Qt::TextAlignmentRole:
+        return c >= 0 ? p.block->value(p.index, c) : QVariant();
+    case Qt::TextAlignmentRole: {
+        // Asked for every painted cell: decided on the stored type, nothing converted.
+        const RowView::Type stored = c >= 0 ? p.block->type(p.index, c) : RowView::Type::Null;
         if (kind == ColumnKind::Money || kind == ColumnKind::Double || kind == ColumnKind::Integer
-            || (kind == ColumnKind::Unknown && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)))
+            || (kind == ColumnKind::Unknown && (stored == RowView::Type::Real || stored == RowView::Type::Integer)))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     default:
         return {};
     }

@@ -23,7 +23,6 @@ namespace tyke {
 class GridListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using Row = ResultSet::Row;
     using ConnectionFactory = std::function<std::unique_ptr<Connection>()>;
     static constexpr int kPageSize = 100;
     // Pages kept in memory; others are read again when they come into view.
@@ -67,8 +66,7 @@ public:
     const QStringList &resultColumns() const { return m_resultColumns; }
     int resultColumnIndex(const QString &field) const;
     bool isComplete() const { return m_complete; }
-    bool isLoaded(int row) const { return rowAt(row) != nullptr; }
-    const Row *rowAt(int row) const;
+    bool isLoaded(int row) const { return locate(row).block != nullptr; }
     QVariant value(int row, const QString &field) const;
     qint64 keyAt(int row) const;
     int rowOfKey(qint64 key) const;
@@ -101,9 +99,15 @@ private:
     void resolveColumns();
     void requestPage(int page) const;
     void acceptKeys(int generation, const QVector<qint64> &keys, bool ok, const QString &error);
-    void acceptPage(int generation, int page, const QList<Row> &rows);
-    void acceptChunk(int generation, QList<Row> &&rows, bool last, bool ok, const QString &error);
-    void storePage(int page, QVector<Row> &&rows);
+    void acceptPage(int generation, int page, const GridRowBlock &rows);
+    void acceptChunk(int generation, GridRowBlock &&rows, bool last, bool ok, const QString &error);
+    void storePage(int page, GridRowBlock &&rows);
+    // Where a row's values are held, if they are.
+    struct Place {
+        const GridRowBlock *block = nullptr;
+        int index = 0;
+    };
+    Place locate(int row) const;
     void fail(const QString &message);
     // Runs fn with a reader: on the worker thread (queued) or here (queued on this thread).
     void post(std::function<void(GridRowReader &)> fn) const;
@@ -121,6 +125,7 @@ private:
     bool m_columnsFromResult = true;
     QVector<int> m_columnIndex; // GridColumn -> result column
     QStringList m_resultColumns;
+    QHash<QString, int> m_resultIndex;      // case-folded name -> result column
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QHash<int, QString> m_filters;
@@ -130,10 +135,10 @@ private:
     bool m_keysRequested = false;
     QVector<qint64> m_keys;                 // keyed mode, once complete
     mutable QHash<qint64, int> m_keyRows;   // built on first rowOfKey
-    QHash<int, QVector<Row>> m_pages;       // keyed mode
+    QHash<int, GridRowBlock> m_pages;       // keyed mode
     mutable QList<int> m_pageUse;           // least recently stored first
     mutable QSet<int> m_pendingPages;
-    QVector<Row> m_allRows;                 // unkeyed mode
+    GridRowBlock m_allRows;                 // unkeyed mode
     QString m_lastError;
 };
 

@@ -23,27 +23,32 @@ bool GridRowReader::readKeys(const QString &sql, const std::function<bool()> &is
         return false;
     bool stale = false;
     int n = 0;
-    const bool ok = m_conn->forEachRow(sql, [&](const Row &row) {
+    const bool ok = m_conn->forEachRowView(sql, [&](const RowView &row) {
         // Checked every few thousand rows: cheap, and a new sort or filter stops an old scan.
         if ((++n & 4095) == 0 && isStale && isStale()) {
             stale = true;
             return false;
         }
-        keys.push_back(row.isEmpty() ? 0 : row.front().toLongLong());
+        keys.push_back(row.columnCount() > 0 ? row.integer(0) : 0);
         return true;
     });
     return ok && !stale;
 }
 
-bool GridRowReader::readRows(const QString &sql, int limit, QStringList *columns, QList<Row> &rows)
+bool GridRowReader::readRows(const QString &sql, int limit, QStringList *columns, GridRowBlock &rows)
 {
-    rows.clear();
+    rows = GridRowBlock();
     if (!m_conn)
         return false;
     if (limit == 0)
         return true;
-    return m_conn->forEachRow(sql, [&](const Row &row) {
-        rows.push_back(row);
+    return m_conn->forEachRowView(sql, [&](const RowView &row) {
+        if (rows.isEmpty() && limit > 0) {
+            rows.append(row);
+            rows.reserve(limit);
+        } else {
+            rows.append(row);
+        }
         return limit < 0 || rows.size() < limit;
     }, columns);
 }
@@ -52,16 +57,16 @@ bool GridRowReader::readChunks(const QString &sql, int chunkSize, QStringList *c
 {
     if (!m_conn)
         return false;
-    QList<Row> chunk;
+    GridRowBlock chunk;
     bool stopped = false;
-    const bool ok = m_conn->forEachRow(sql, [&](const Row &row) {
-        chunk.push_back(row);
+    const bool ok = m_conn->forEachRowView(sql, [&](const RowView &row) {
+        chunk.append(row);
         if (chunk.size() >= chunkSize) {
             if (!onChunk(std::move(chunk))) {
                 stopped = true;
                 return false;
             }
-            chunk = QList<Row>();
+            chunk = GridRowBlock();
         }
         return true;
     }, columns);

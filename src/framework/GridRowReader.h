@@ -3,6 +3,7 @@
 // own, or on the caller's thread borrowing the caller's connection.
 #pragma once
 #include "engine/Connection.h"
+#include "framework/GridRowBlock.h"
 
 #include <QList>
 #include <QStringList>
@@ -15,7 +16,6 @@ namespace tyke {
 
 class GridRowReader {
 public:
-    using Row = ResultSet::Row;
     // Borrows a connection owned elsewhere (same thread).
     explicit GridRowReader(Connection &borrowed);
     // Owns its connection (worker thread).
@@ -27,9 +27,9 @@ public:
     // Keys of the statement in order; stops early (false) when isStale says so.
     bool readKeys(const QString &sql, const std::function<bool()> &isStale, QVector<qint64> &keys);
     // At most limit rows (limit < 0: all); columns receives the result's names.
-    bool readRows(const QString &sql, int limit, QStringList *columns, QList<Row> &rows);
+    bool readRows(const QString &sql, int limit, QStringList *columns, GridRowBlock &rows);
     // Every row, handed over in chunks; a chunk callback returning false stops.
-    using ChunkFn = std::function<bool(QList<Row> &&chunk)>;
+    using ChunkFn = std::function<bool(GridRowBlock &&chunk)>;
     bool readChunks(const QString &sql, int chunkSize, QStringList *columns, const ChunkFn &onChunk);
 
     QString lastError() const;

@@ -101,6 +101,28 @@ TEST(GridListModel, DataNeverReadsButAsksForThePage)
     EXPECT_EQ(m.value(950, QStringLiteral("Mobile")).toString(), QStringLiteral("13000000951"));
 }
 
+TEST(GridListModel, UncataloguedColumnsShowAndAlignByTheirValues)
+{
+    test::TestDatabase t;
+    addMembers(t.conn(), 3);
+    GridListModel m(t.conn());
+    GridQuery q;
+    q.selectList = QStringLiteral("ID, Name, Account, CreateDate");
+    q.source = QStringLiteral("U_Member WHERE (1 = 1) ");
+    q.order = QStringLiteral("ID");
+    q.keyExpression = QStringLiteral("ID");
+    m.setQuery(q);
+    ASSERT_TRUE(m.reload()) << m.lastError().toStdString();
+    ASSERT_EQ(m.columnCount(), 4);
+    const auto align = [&](int col) { return m.data(m.index(1, col), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask; };
+    EXPECT_EQ(align(0), Qt::AlignRight);
+    EXPECT_EQ(align(1), Qt::AlignLeft);
+    EXPECT_EQ(align(2), Qt::AlignRight);
+    EXPECT_EQ(m.data(m.index(1, 0)).toString(), QStringLiteral("2"));
+    EXPECT_EQ(m.data(m.index(1, 2), Qt::EditRole).toDouble(), 1.0);
+    EXPECT_TRUE(m.data(m.index(1, 3), Qt::EditRole).isNull()); // no creation date stored
+}
+
 TEST(GridListModel, SortAndFilterRunInSql)
 {
     test::TestDatabase t;

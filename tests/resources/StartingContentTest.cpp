@@ -5,6 +5,7 @@
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -395,4 +396,46 @@ TEST(StartingContent, TheUpdateBatchOfEverySignInFindsNothingToChange)
         "MasterID FROM U_ProductD) ")))
         << t.messages().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(dump(t.conn(), tyke::studioMainColumns()), before);
+}
+
+TEST(StartingContent, AFileOfTheFirstVersionIsUpgradedInPlaceKeepingItsRows)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("tykeshot-upgrade-%1.db").arg(QCoreApplication::applicationPid()));
+    QFile::remove(path);
+    tyke::SchemaDefinition first = tyke::mainDatabaseDefinition();
+    first.migrations.resize(1);
+    QString error;
+    tyke::OpenStatus status = tyke::OpenStatus::Failed;
+    {
+        auto c = tyke::Connection::open(path, first, &status, &error);
+        ASSERT_TRUE(c) << error.toStdString();
+        ASSERT_EQ(c->schemaVersion(), 1);
+        ASSERT_TRUE(c->execute(QStringLiteral("INSERT INTO U_Member (ID, Name, Closed) VALUES (77, '王小丫', 0)")));
+    }
+    auto c = tyke::Connection::open(path, tyke::mainDatabaseDefinition(), &status, &error);
+    ASSERT_TRUE(c) << error.toStdString();
+    EXPECT_EQ(status, tyke::OpenStatus::Opened);
+    EXPECT_EQ(c->schemaVersion(), tyke::mainDatabaseDefinition().version());
+    tyke::ResultSet rs;
+    ASSERT_TRUE(c->select(QStringLiteral("SELECT Name FROM U_Member WHERE ID = 77"), rs));
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.value(0, 0).toString(), QStringLiteral("王小丫"));
+    // The starting content is not written a second time by the upgrade.
+    ASSERT_TRUE(c->select(QStringLiteral("SELECT COUNT(*) FROM S_TableInfo"), rs));
+    const qlonglong tables = rs.value(0, 0).toLongLong();
+    auto fresh = tyke::Connection::openInMemory(tyke::mainDatabaseDefinition(), &error);
+    ASSERT_TRUE(fresh);
+    tyke::ResultSet freshRs;
+    ASSERT_TRUE(fresh->select(QStringLiteral("SELECT COUNT(*) FROM S_TableInfo"), freshRs));
+    EXPECT_EQ(tables, freshRs.value(0, 0).toLongLong());
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(c->nativeHandle(),
+                                 "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'IX_Member_Closed_Name'", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+    c.reset();
+    QFile::remove(path);
 }
