@@ -86,8 +86,11 @@ QString deleteCascadeSql(const SqlReader &read, const QString &table, qint64 id,
         const QString restore = stockRestoreSql(read, QStringLiteral("U_ExchangeD"), id, ok);
         return *ok ? fill(QStringLiteral("CascadeExchange"), ids) + QStringLiteral(" GO ") + restore : QString();
     }
-    if (table == QLatin1String("U_Member"))
-        return fill(QStringLiteral("CascadeMember"), ids);
+    if (table == QLatin1String("U_Member")) {
+        // The family members recorded under a member have no life of their own.
+        return fill(QStringLiteral("CascadeMember"), ids) + QStringLiteral(" GO DELETE FROM U_Family WHERE MasterID = ")
+            + idText;
+    }
     if (table == QLatin1String("U_Sale")) {
         const QString restore = stockRestoreSql(read, QStringLiteral("U_SaleP"), id, ok);
         return *ok ? fill(QStringLiteral("CascadeSale"), ids) + QStringLiteral(" GO ") + restore : QString();

@@ -221,6 +221,8 @@ TEST(LedgerDelete, MemberTakesItsVouchersAndTheirLinesWithIt)
 {
     TestDatabase t;
     buildStudio(t);
+    t.exec(QStringLiteral("INSERT INTO U_Family (ID, MasterID, Name, Appellation) VALUES (1, 1, '李小宝', '儿子')"));
+    t.exec(QStringLiteral("INSERT INTO U_Family (ID, MasterID, Name, Appellation) VALUES (2, 2, '陈朵朵', '女儿')"));
     const QStringList otherMember = snapshot(t, {}).filter(QRegularExpression(QStringLiteral("^U_Member:2\\|")));
     Answers a;
     ASSERT_EQ(DeleteGridRecord(t.db(), QStringLiteral("U_Member"), {1}, a.prompts()), DeleteOutcome::Deleted)
@@ -233,6 +235,8 @@ TEST(LedgerDelete, MemberTakesItsVouchersAndTheirLinesWithIt)
     EXPECT_EQ(count(t, QStringLiteral("U_SaleD WHERE MasterID = 10")), 0);
     EXPECT_EQ(count(t, QStringLiteral("U_SaleP WHERE MasterID = 10")), 0);
     EXPECT_EQ(count(t, QStringLiteral("U_CashIn WHERE NameID = 1")), 0);
+    EXPECT_EQ(count(t, QStringLiteral("U_Family WHERE MasterID = 1")), 0);
+    EXPECT_EQ(count(t, QStringLiteral("U_Family WHERE MasterID = 2")), 1);
     // The other member's vouchers, the links and the stock stay.
     EXPECT_EQ(snapshot(t, {}).filter(QRegularExpression(QStringLiteral("^U_Member:2\\|"))), otherMember);
     EXPECT_EQ(count(t, QStringLiteral("U_Sale WHERE NameID = 2")), 1);
