@@ -15,6 +15,21 @@ inline QString quote(const QString &text)
 
 inline QString number(qint64 v) { return QString::number(v); }
 
+// Text to be found as typed inside a LIKE pattern: the wildcards % and _ and the
+// bracket are bracketed, Jet's way of taking a character literally.
+inline QString likeLiteral(const QString &text)
+{
+    QString s;
+    s.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            s += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            s += c;
+    }
+    return s;
+}
+
 // Splits a batch at the exact separator " GO ": one separator at the very start
 // and one at the very end are dropped first, pieces are trimmed, empty pieces dropped.
 QStringList splitBatch(const QString &text);

@@ -144,7 +144,7 @@ QString GridListModel::filterCondition() const
         const GridColumn &c = m_columns[it.key()];
         const QString expr = c.filterExpression.isEmpty() ? QLatin1Char('[') + c.field + QLatin1Char(']') : c.filterExpression;
         s += QStringLiteral(" AND (") + expr + QStringLiteral(" LIKE ")
-            + sql::quote(QLatin1Char('%') + it.value() + QLatin1Char('%')) + QStringLiteral(") ");
+            + sql::quote(QLatin1Char('%') + sql::likeLiteral(it.value()) + QLatin1Char('%')) + QStringLiteral(") ");
     }
     return s;
 }

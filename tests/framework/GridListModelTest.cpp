@@ -154,6 +154,29 @@ TEST(GridListModel, SortAndFilterRunInSql)
     EXPECT_TRUE(m.lastError().isEmpty());
 }
 
+TEST(GridListModel, WildcardsTypedIntoAColumnFilterAreLookedForLiterally)
+{
+    test::TestDatabase t;
+    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Closed) VALUES (1, '折扣50%', 0)"));
+    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Closed) VALUES (2, '折扣500', 0)"));
+    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Closed) VALUES (3, 'a_b', 0)"));
+    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Closed) VALUES (4, 'axb', 0)"));
+    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Closed) VALUES (5, '[VIP]', 0)"));
+    GridListModel m(t.conn());
+    m.setQuery(memberQuery());
+    m.setColumns({column(QStringLiteral("ID")), column(QStringLiteral("Name"))});
+    const struct {
+        const char *typed;
+        QList<qint64> ids;
+    } cases[] = {{"50%", {1}}, {"a_b", {3}}, {"[VIP", {5}}, {"%", {1}}, {"_", {3}}};
+    for (const auto &c : cases) {
+        m.setColumnFilter(1, QString::fromUtf8(c.typed));
+        m.waitUntilComplete();
+        EXPECT_TRUE(m.lastError().isEmpty()) << c.typed << ": " << m.lastError().toStdString();
+        EXPECT_EQ(keysOf(m), c.ids) << c.typed;
+    }
+}
+
 TEST(GridListModel, FailingStatementLeavesTheListEmpty)
 {
     test::TestDatabase t;
