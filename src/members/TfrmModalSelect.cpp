@@ -3,12 +3,14 @@
 #include "engine/Database.h"
 #include "foundation/MessageBoxes.h"
 #include "framework/FrameworkContext.h"
+#include "framework/GridLayoutFile.h"
 #include "framework/GridListModel.h"
 #include "framework/TframeFastQuery.h"
 #include "framework/catalogue/TCatalogue.h"
 #include "resources/StringTable.h"
 #include "rights/TRightControl.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -99,12 +101,24 @@ void TfrmModalSelect::RunQuery()
         if (c.caption.isEmpty())
             c.caption = field;
         c.kind = m_ctx.db->connection().columnKind(m_table, field);
+        c.width = c.kind == ColumnKind::Date ? 100 : 90;
         cols.push_back(c);
+    }
+    // The person's saved layout of this table's list, when it fits these columns.
+    // One that names a column the caller did not ask for is left for the list
+    // page it belongs to; only an unreadable file is removed.
+    const QString file = GridLayoutFile::path(m_ctx.userDataDir, m_ctx.personnelId, m_table);
+    if (!m_ctx.userDataDir.isEmpty() && QFile::exists(file)) {
+        QList<LayoutColumn> stored;
+        if (!GridLayoutFile::read(file, &stored))
+            QFile::remove(file);
+        else
+            GridLayoutFile::apply(stored, &cols);
     }
     m_model->setColumns(cols);
     for (int i = 0; i < cols.size(); ++i) {
         m_view->setColumnHidden(i, !cols[i].visible);
-        m_view->setColumnWidth(i, cols[i].kind == ColumnKind::Date ? 100 : 90);
+        m_view->setColumnWidth(i, cols[i].width);
     }
     if (m_model->rowCount() > 0)
         m_view->selectRow(0);

@@ -1,9 +1,11 @@
+#include "framework/GridLayoutFile.h"
 #include "framework/GridListModel.h"
 #include "framework/TframeFastQuery.h"
 #include "members/MemberScreensFixture.h"
 #include "members/TfrmModalSelect.h"
 
 #include <QAction>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -68,4 +70,45 @@ TEST(TfrmModalSelect, FilterQueryNarrowsTheList)
     dlg.RunQuery();
     ASSERT_EQ(dlg.model()->rowCount(), 1) << dlg.listStatement().toStdString();
     EXPECT_EQ(dlg.model()->value(0, QStringLiteral("Name")).toString(), QStringLiteral("赵大海"));
+}
+
+TEST(TfrmModalSelect, TheSavedLayoutOfTheTablesListOrdersSizesAndHidesColumns)
+{
+    test::MemberStudio s;
+    s.t.exec(QStringLiteral("DELETE FROM U_Member"));
+    s.addMember(QStringLiteral("王小明"));
+    const QString file = GridLayoutFile::path(s.ctx.userDataDir, s.ctx.personnelId, QStringLiteral("U_Member"));
+    ASSERT_TRUE(GridLayoutFile::write(file, {{QStringLiteral("Mobile"), 80, false}, {QStringLiteral("Name"), 222, true}}));
+
+    TfrmModalSelect dlg(s.ctx);
+    dlg.setTableName(QStringLiteral("U_Member"));
+    dlg.setColumns(QStringLiteral("ID, Name, Mobile"));
+    dlg.show();
+    const GridColumns &cols = dlg.model()->columns();
+    ASSERT_EQ(cols.size(), 3);
+    EXPECT_EQ(cols[0].field, QStringLiteral("Mobile"));
+    EXPECT_EQ(cols[1].field, QStringLiteral("Name"));
+    EXPECT_TRUE(dlg.grid()->isColumnHidden(0));
+    EXPECT_EQ(dlg.grid()->columnWidth(1), 222);
+    EXPECT_EQ(dlg.value(QStringLiteral("Name")).toString(), QStringLiteral("王小明"));
+
+    // A layout naming columns this caller did not list stays for the list page.
+    TfrmModalSelect narrow(s.ctx);
+    narrow.setTableName(QStringLiteral("U_Member"));
+    narrow.setColumns(QStringLiteral("ID, Name"));
+    narrow.show();
+    EXPECT_EQ(narrow.model()->columns()[1].field, QStringLiteral("Name"));
+    EXPECT_TRUE(QFile::exists(file));
+
+    // A damaged file is removed.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("not a layout");
+    f.close();
+    TfrmModalSelect again(s.ctx);
+    again.setTableName(QStringLiteral("U_Member"));
+    again.setColumns(QStringLiteral("ID, Name, Mobile"));
+    again.show();
+    EXPECT_EQ(again.model()->columns()[1].field, QStringLiteral("Name"));
+    EXPECT_FALSE(QFile::exists(file));
 }
