@@ -26,7 +26,7 @@ MainWindowSettings MainWindowSettings::fromOptions(const TOptionStore &o)
     s.UsePointExchange = g("UsePointExchange");
     s.UseSalePassword = g("UseSalePassword");
     if (s.UseSalePassword)
-        s.DefaultSalePassword = EncipherText(o.GetOption(QStringLiteral("DefaultSalePassword"), true));
+        s.DefaultSalePassword = EncipheredFromStored(o.GetOption(QStringLiteral("DefaultSalePassword"), true));
     s.UseAutoBackup = o.isNotFalse(QStringLiteral("UseAutoBackup"), true);
     s.DeleteFile = o.isTrue(QStringLiteral("DeleteFile"), false);
     s.BackupPath = o.GetOption(QStringLiteral("BackupPath"), true).trimmed();

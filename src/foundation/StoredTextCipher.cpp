@@ -122,6 +122,21 @@ QString cipherKeyText()
 QString EncipherText(const QString &text) { return EncipherText(text, cipherKeyText()); }
 QString DecipherText(const QString &text) { return DecipherText(text, cipherKeyText()); }
 
+QString SecretFromStored(const QString &stored)
+{
+    if (stored.isEmpty())
+        return {};
+    const QString plain = DecipherText(stored);
+    return plain.isEmpty() ? stored : plain;
+}
+
+QString EncipheredFromStored(const QString &stored)
+{
+    if (stored.isEmpty())
+        return {};
+    return DecipherText(stored).isEmpty() ? EncipherText(stored) : stored;
+}
+
 QString EncipherText(const QString &text, const QString &keyText)
 {
     if (text.isEmpty())

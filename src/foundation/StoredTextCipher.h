@@ -18,6 +18,11 @@ QString EncipherText(const QString &text);
 // The plain text trimmed of codes 0..32 at both ends; empty on any failure.
 QString DecipherText(const QString &text);
 
+// Secrets kept in options (the default sale password) are written enciphered;
+// a value written in the clear by an older program is still read correctly.
+QString SecretFromStored(const QString &stored);      // the plain text
+QString EncipheredFromStored(const QString &stored);  // its enciphered form
+
 QString EncipherText(const QString &text, const QString &keyText);
 QString DecipherText(const QString &text, const QString &keyText);
 

@@ -1,5 +1,6 @@
 #include "foundation/TOptionEditValues.h"
 
+#include "foundation/StoredTextCipher.h"
 #include "foundation/TOptionStore.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ TOptionEditValues TOptionEditValues::load(const TOptionStore &o, const QString &
     v.UseRight = o.isTrue(QStringLiteral("UseRight"), true);
     v.UseSalePassword = o.isTrue(QStringLiteral("UseSalePassword"), true);
     if (v.UseSalePassword)
-        v.DefaultSalePassword = o.GetOption(QStringLiteral("DefaultSalePassword"), true);
+        v.DefaultSalePassword = SecretFromStored(o.GetOption(QStringLiteral("DefaultSalePassword"), true));
     v.UseAutoBackup = o.isNotFalse(QStringLiteral("UseAutoBackup"), true);
     v.BackupPath = backupDir;
     for (size_t i = 0; i < remindKeys().size(); ++i)
@@ -55,7 +56,7 @@ bool TOptionEditValues::save(TOptionStore &o)
     QList<QPair<QString, QString>> writes{
         {QStringLiteral("UseRight"), flag(UseRight)},
         {QStringLiteral("UseSalePassword"), flag(UseSalePassword)},
-        {QStringLiteral("DefaultSalePassword"), DefaultSalePassword},
+        {QStringLiteral("DefaultSalePassword"), EncipherText(DefaultSalePassword)}, // never in the clear
         {QStringLiteral("UseAutoBackup"), flag(UseAutoBackup)},
     };
     if (UseAutoBackup)

@@ -406,7 +406,7 @@ void TfrmMemberEdit::RecordStarted()
         edtAllPayment->setText(QStringLiteral("0"));
         chkSendBirthday->setChecked(true);
         if (password)
-            m_password = EncipherText(option("DefaultSalePassword"));
+            m_password = EncipheredFromStored(option("DefaultSalePassword"));
         // Opened from the type tree: the new member gets that type.
         if (context.size() > 5 && context[4] != QLatin1String("0") && !context[4].isEmpty())
             if (auto t = TfrmVIPTypePicker::readType(*m_ctx.db, context[4].toLongLong()))

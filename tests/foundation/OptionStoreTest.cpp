@@ -132,6 +132,26 @@ TEST_F(OptionStoreTest, MainWindowSettingsDefaultsAndExactFalse)
     EXPECT_EQ(s(m.DefaultSalePassword), s(EncipherText(QStringLiteral("8888"))));
 }
 
+TEST_F(OptionStoreTest, TheDefaultSalePasswordIsNeverStoredInTheClear)
+{
+    TOptionEditValues v = TOptionEditValues::load(store, QString());
+    v.UseSalePassword = true;
+    v.DefaultSalePassword = QStringLiteral("6位密码");
+    ASSERT_TRUE(v.save(store));
+    const QString stored = store.GetOption(QStringLiteral("DefaultSalePassword"), true);
+    EXPECT_FALSE(stored.contains(QStringLiteral("6位密码")));
+    EXPECT_EQ(s(stored), s(EncipherText(QStringLiteral("6位密码"))));
+    // Every reader sees the same password: the dialog in the clear, the desk enciphered once.
+    EXPECT_EQ(s(TOptionEditValues::load(store, QString()).DefaultSalePassword), "6位密码");
+    EXPECT_EQ(s(MainWindowSettings::fromOptions(store).DefaultSalePassword), s(EncipherText(QStringLiteral("6位密码"))));
+    // A value written in the clear (an older file) reads the same way.
+    for (const QString &legacy : {QStringLiteral("8888"), QStringLiteral("ABCDEF0123")}) {
+        EXPECT_EQ(s(SecretFromStored(legacy)), s(legacy));
+        EXPECT_EQ(s(EncipheredFromStored(legacy)), s(EncipherText(legacy)));
+    }
+    EXPECT_TRUE(EncipheredFromStored(QString()).isEmpty());
+}
+
 TEST_F(OptionStoreTest, OptionDialogValuesWriteInTheirForms)
 {
     TOptionEditValues v = TOptionEditValues::load(store, QStringLiteral("/backups/"));
