@@ -18,6 +18,13 @@ void GridRowBlock::fixColumns(int columns)
     m_rows = 0;
 }
 
+void GridRowBlock::keepBytes(Cell &c, QByteArrayView bytes)
+{
+    c.offset = quint64(m_bytes.size());
+    c.size = quint32(bytes.size());
+    m_bytes.append(bytes.data(), bytes.size());
+}
+
 void GridRowBlock::append(const RowView &row)
 {
     const int n = row.columnCount();
@@ -42,18 +49,12 @@ void GridRowBlock::append(const RowView &row)
                 break;
             case RowView::Type::Text: {
                 const QUtf8StringView t = row.text(i);
-                c.offset = quint64(m_bytes.size());
-                c.size = quint32(t.size());
-                m_bytes.append(t.data(), t.size());
+                keepBytes(c, QByteArrayView(t.data(), t.size()));
                 break;
             }
-            case RowView::Type::Blob: {
-                const QByteArrayView b = row.blob(i);
-                c.offset = quint64(m_bytes.size());
-                c.size = quint32(b.size());
-                m_bytes.append(b.data(), b.size());
+            case RowView::Type::Blob:
+                keepBytes(c, row.blob(i));
                 break;
-            }
             }
         }
         m_cells.push_back(c);
@@ -81,10 +82,8 @@ void GridRowBlock::appendRow(const GridRowBlock &other, int row)
     const Cell *src = &other.m_cells[std::size_t(row) * std::size_t(m_columns)];
     for (int i = 0; i < m_columns; ++i) {
         Cell c = src[i];
-        if (c.type == RowView::Type::Text || c.type == RowView::Type::Blob) {
-            c.offset = quint64(m_bytes.size());
-            m_bytes.append(other.m_bytes.constData() + src[i].offset, qsizetype(c.size));
-        }
+        if (c.type == RowView::Type::Text || c.type == RowView::Type::Blob)
+            keepBytes(c, QByteArrayView(other.m_bytes.constData() + src[i].offset, qsizetype(c.size)));
         m_cells.push_back(c);
     }
 }
@@ -124,7 +123,8 @@ void GridRowBlock::dropFront(int rows)
         m_rows -= rows;
         return;
     }
-    // Rare (the first screen read twice); rebuilding keeps the buffer compact.
+    // Once per load at most (rows the first screen already holds); rebuilding
+    // keeps the buffer compact.
     GridRowBlock rest;
     rest.m_columns = m_columns;
     rest.m_kinds = m_kinds;

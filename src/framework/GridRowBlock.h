@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QVariant>
 #include <QVector>
-#include <cstdint>
 #include <vector>
 
 namespace tyke {
@@ -42,9 +41,6 @@ public:
     QVariant value(int row, int column) const;
     ColumnKind kind(int column) const { return column < m_kinds.size() ? m_kinds[column] : ColumnKind::Unknown; }
 
-    // Bytes held (cells and their text), for the page budget.
-    std::size_t bytes() const { return m_cells.capacity() * sizeof(Cell) + std::size_t(m_bytes.capacity()); }
-
 private:
     struct Cell {
         RowView::Type type = RowView::Type::Null;
@@ -57,6 +53,8 @@ private:
         Cell() : integer(0) {}
     };
     const Cell *cell(int row, int column) const;
+    // Copies text or blob bytes into the buffer and points the cell at them.
+    void keepBytes(Cell &c, QByteArrayView bytes);
     void fixColumns(int columns);
 
     int m_columns = 0;

@@ -43,12 +43,9 @@ bool GridRowReader::readRows(const QString &sql, int limit, QStringList *columns
     if (limit == 0)
         return true;
     return m_conn->forEachRowView(sql, [&](const RowView &row) {
-        if (rows.isEmpty() && limit > 0) {
-            rows.append(row);
-            rows.reserve(limit);
-        } else {
-            rows.append(row);
-        }
+        rows.append(row);
+        if (rows.size() == 1 && limit > 0)
+            rows.reserve(limit); // the first row has fixed the columns
         return limit < 0 || rows.size() < limit;
     }, columns);
 }
