@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSaveFile>
 #include <ctime>
 #include <list>
@@ -30,6 +31,11 @@ public:
         return t->kinds.value(column.toLower(), ColumnKind::Unknown);
     }
     bool hasTable(const QString &table) const override { return load(table) != nullptr; }
+    bool isMemo(const QString &table, const QString &column) const
+    {
+        const Table *t = load(table);
+        return t && t->memo.contains(column.toLower());
+    }
     std::vector<QString> columnsOf(const QString &table) const override
     {
         const Table *t = load(table);
@@ -41,6 +47,7 @@ private:
     struct Table {
         QHash<QString, ColumnKind> kinds;
         std::vector<QString> order;
+        QSet<QString> memo; // lower-case names of long texts (a kind of text to the translator)
     };
     const Table *load(const QString &table) const
     {
@@ -71,6 +78,9 @@ private:
                 t->kinds.insert(col.toLower(), kind);
                 t->kinds.insert(col, kind);
                 t->order.push_back(col);
+                if (type.contains(QLatin1String("LONGTEXT"), Qt::CaseInsensitive)
+                    || type.contains(QLatin1String("MEMO"), Qt::CaseInsensitive))
+                    t->memo.insert(col.toLower());
             }
         }
         sqlite3_finalize(st);
@@ -444,6 +454,11 @@ bool bindValues(sqlite3_stmt *st, const std::vector<QVariant> &values)
 ColumnKind Connection::columnKind(const QString &table, const QString &column) const
 {
     return m_types->kindOf(table, column);
+}
+
+bool Connection::isMemoColumn(const QString &table, const QString &column) const
+{
+    return m_types->isMemo(table, column);
 }
 
 bool Connection::hasTable(const QString &table) const

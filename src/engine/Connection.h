@@ -72,6 +72,8 @@ public:
     void restoreError(const EngineError &e) { m_error = e; }
     Clock &clock() { return m_clock; }
     ColumnKind columnKind(const QString &table, const QString &column) const;
+    // A long text (memo) column: text to every statement, wider in lists.
+    bool isMemoColumn(const QString &table, const QString &column) const;
     bool hasTable(const QString &table) const;
     int schemaVersion() const;
 

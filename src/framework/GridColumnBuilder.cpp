@@ -52,7 +52,8 @@ int GridColumnBuilder::widthOfKind(ColumnKind kind, const QString &caption)
     return 12 * int(caption.size()) + 16;
 }
 
-GridColumns GridColumnBuilder::fromResult(const QStringList &resultColumns, const QList<ColumnKind> &kinds)
+GridColumns GridColumnBuilder::fromResult(const QStringList &resultColumns, const QList<ColumnKind> &kinds,
+                                          const QList<bool> &memo)
 {
     GridColumns out;
     if (resultColumns.isEmpty())
@@ -71,7 +72,7 @@ GridColumns GridColumnBuilder::fromResult(const QStringList &resultColumns, cons
         c.field = resultColumns[i];
         c.caption = resultColumns[i];
         c.kind = i < kinds.size() ? kinds[i] : ColumnKind::Unknown;
-        c.width = widthOfKind(c.kind, c.caption);
+        c.width = i < memo.size() && memo[i] ? kMemoWidth : widthOfKind(c.kind, c.caption);
         c.visible = !(found && i == key);
         out.push_back(c);
     }

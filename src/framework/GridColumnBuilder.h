@@ -16,8 +16,11 @@ public:
     static GridColumns fromCatalogue(const QList<FieldInfoRow> &rows, const QStringList &resultColumns,
                                      const QString &qualifier = QString());
     // Columns of an uncatalogued result: from the key field (the last "ID" or "序号")
-    // on, without "_NULL_" columns, the key hidden, widths by kind.
-    static GridColumns fromResult(const QStringList &resultColumns, const QList<ColumnKind> &kinds);
+    // on, without "_NULL_" columns, the key hidden, widths by kind; memo marks the
+    // long texts among them (by result position), which are shown wider.
+    static GridColumns fromResult(const QStringList &resultColumns, const QList<ColumnKind> &kinds,
+                                  const QList<bool> &memo = {});
+    static constexpr int kMemoWidth = 300;
     static int widthOfKind(ColumnKind kind, const QString &caption);
     static bool isMarkerColumn(const QString &name) { return name.contains(QStringLiteral("_NULL_")); }
 };

@@ -403,9 +403,12 @@ void TframeGrid::buildColumns()
         cols += fromCat;
     } else {
         QList<ColumnKind> kinds;
-        for (const QString &c : result)
+        QList<bool> memo;
+        for (const QString &c : result) {
             kinds << m_ctx.db->connection().columnKind(t, c);
-        cols = GridColumnBuilder::fromResult(result, kinds);
+            memo << m_ctx.db->connection().isMemoColumn(t, c);
+        }
+        cols = GridColumnBuilder::fromResult(result, kinds, memo);
     }
     // A saved layout wins; one that no longer fits is removed.
     const QString file = layoutFile();
