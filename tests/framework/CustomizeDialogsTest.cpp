@@ -1,3 +1,4 @@
+#include "FrameworkStudio.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/TPageControl.h"
 #include "framework/CatalogueNotifier.h"
@@ -22,26 +23,13 @@ using namespace tyke;
 
 namespace {
 
-struct DialogFixture {
-    test::TestDatabase t;
-    TCatalogue catalogue{t.db()};
-    TPageControl pages;
-    PageControlHost host{pages, &catalogue};
-    QTemporaryDir dir;
-    FrameworkContext ctx;
+struct DialogFixture : test::FrameworkStudio {
     MessageInterceptor interceptor;
     QStringList shown;
     bool answer = true;
 
     DialogFixture()
     {
-        catalogue.LoadTableCatalogue();
-        catalogue.LoadRelationCatalogue();
-        catalogue.LoadFieldCatalogue();
-        ctx.db = &t.db();
-        ctx.catalogue = &catalogue;
-        ctx.pages = &host;
-        ctx.userDataDir = dir.path() + QLatin1Char('/');
         interceptor.shown = [this](MessageKind, const QString &text) { shown << text; };
         interceptor.answer = [this](const QString &) { return answer; };
         setMessageInterceptor(&interceptor);

@@ -1,3 +1,4 @@
+#include "FrameworkStudio.h"
 #include "engine/Database.h"
 #include "engine/SqlText.h"
 #include "foundation/TOptionStore.h"
@@ -24,28 +25,14 @@ using namespace tyke;
 
 namespace {
 
-struct FilterFixture {
-    test::TestDatabase t;
-    TCatalogue catalogue{t.db()};
-    TPageControl pages;
-    PageControlHost host{pages, &catalogue};
-    QTemporaryDir dir;
+struct FilterFixture : test::FrameworkStudio {
     TOptionStore options{t.db()};
-    FrameworkContext ctx;
 
     FilterFixture()
     {
-        EXPECT_TRUE(catalogue.LoadTableCatalogue());
-        EXPECT_TRUE(catalogue.LoadRelationCatalogue());
-        EXPECT_TRUE(catalogue.LoadFieldCatalogue());
         EXPECT_TRUE(options.Load(0));
-        ctx.db = &t.db();
-        ctx.catalogue = &catalogue;
-        ctx.pages = &host;
         ctx.options = &options;
         ctx.personnelId = 3;
-        ctx.userDataDir = dir.path() + QLatin1Char('/');
-        ctx.cacheDir = dir.path() + QLatin1Char('/');
         const QStringList names{QStringLiteral("王小明"), QStringLiteral("李小红"), QStringLiteral("王大力"),
                                 QStringLiteral("O'Brien"), QStringLiteral("张三")};
         for (int i = 0; i < names.size(); ++i)

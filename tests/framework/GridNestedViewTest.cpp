@@ -1,3 +1,4 @@
+#include "FrameworkStudio.h"
 #include "engine/Database.h"
 #include "foundation/TOptionStore.h"
 #include "foundation/TPageControl.h"
@@ -19,25 +20,10 @@ using namespace tyke;
 
 namespace {
 
-struct NestedGridFixture {
-    test::TestDatabase t;
-    TCatalogue catalogue{t.db()};
-    TPageControl pages;
-    PageControlHost host{pages, &catalogue};
-    QTemporaryDir dir;
-    FrameworkContext ctx;
-
+struct NestedGridFixture : test::FrameworkStudio {
     NestedGridFixture()
     {
-        EXPECT_TRUE(catalogue.LoadTableCatalogue());
-        EXPECT_TRUE(catalogue.LoadRelationCatalogue());
-        EXPECT_TRUE(catalogue.LoadFieldCatalogue());
-        ctx.db = &t.db();
-        ctx.catalogue = &catalogue;
-        ctx.pages = &host;
         ctx.personnelId = 3;
-        ctx.userDataDir = dir.path() + QLatin1Char('/');
-        ctx.cacheDir = dir.path() + QLatin1Char('/');
         for (int id : {7, 9})
             t.exec(QStringLiteral("INSERT INTO U_Exchange (ID, Code, Name) VALUES (%1, 'E%1', '会员%1')").arg(id));
         t.exec(QStringLiteral("INSERT INTO U_ExchangeD (ID, MasterID, Name, Number) VALUES (101, 7, '礼品101', 1)"));

@@ -1,3 +1,4 @@
+#include "FrameworkStudio.h"
 #include "engine/Database.h"
 #include "foundation/TOptionStore.h"
 #include "foundation/TPageControl.h"
@@ -24,26 +25,8 @@ using namespace tyke;
 
 namespace {
 
-struct GridFixture {
-    test::TestDatabase t;
-    TCatalogue catalogue{t.db()};
-    TPageControl pages;
-    PageControlHost host{pages, &catalogue};
-    QTemporaryDir dir;
-    FrameworkContext ctx;
-
-    GridFixture()
-    {
-        EXPECT_TRUE(catalogue.LoadTableCatalogue());
-        EXPECT_TRUE(catalogue.LoadRelationCatalogue());
-        EXPECT_TRUE(catalogue.LoadFieldCatalogue());
-        ctx.db = &t.db();
-        ctx.catalogue = &catalogue;
-        ctx.pages = &host;
-        ctx.personnelId = 3;
-        ctx.userDataDir = dir.path() + QLatin1Char('/');
-        ctx.cacheDir = dir.path() + QLatin1Char('/');
-    }
+struct GridFixture : test::FrameworkStudio {
+    GridFixture() { ctx.personnelId = 3; }
     void members(int n)
     {
         for (int i = 1; i <= n; ++i)

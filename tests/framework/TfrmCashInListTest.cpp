@@ -1,3 +1,4 @@
+#include "FrameworkStudio.h"
 #include "foundation/TPageControl.h"
 #include "framework/FrameworkContext.h"
 #include "framework/GridListModel.h"
@@ -18,27 +19,8 @@ using namespace tyke;
 
 namespace {
 
-struct ListFixture {
-    test::TestDatabase t;
-    TCatalogue catalogue{t.db()};
-    TRightControl rights{t.db(), catalogue};
-    TPageControl pages;
-    PageControlHost host{pages, &catalogue};
-    QTemporaryDir dir;
-    FrameworkContext ctx;
-
-    ListFixture()
-    {
-        t.conn().clock().setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-        catalogue.LoadTableCatalogue();
-        catalogue.LoadRelationCatalogue();
-        catalogue.LoadFieldCatalogue();
-        ctx.db = &t.db();
-        ctx.catalogue = &catalogue;
-        ctx.rights = &rights;
-        ctx.pages = &host;
-        ctx.userDataDir = dir.path() + QLatin1Char('/');
-    }
+struct ListFixture : test::FrameworkStudio {
+    ListFixture() : FrameworkStudio(true) { t.conn().clock().setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 0))); }
 };
 
 } // namespace

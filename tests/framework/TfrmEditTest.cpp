@@ -1,3 +1,4 @@
+#include "FrameworkStudio.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/TPageControl.h"
 #include "framework/CollapsibleGroup.h"
@@ -58,22 +59,12 @@ protected:
     }
 };
 
-struct EditFixture {
-    test::TestDatabase t;
-    TCatalogue catalogue{t.db()};
-    TPageControl pages;
-    PageControlHost host{pages, &catalogue};
-    FrameworkContext ctx;
+struct EditFixture : test::FrameworkStudio {
     MessageInterceptor interceptor;
     QStringList shown;
 
     EditFixture()
     {
-        catalogue.LoadTableCatalogue();
-        catalogue.LoadFieldCatalogue();
-        ctx.db = &t.db();
-        ctx.catalogue = &catalogue;
-        ctx.pages = &host;
         interceptor.shown = [this](MessageKind, const QString &text) { shown << text; };
         setMessageInterceptor(&interceptor);
         t.exec(QStringLiteral("DELETE FROM U_Touch"));

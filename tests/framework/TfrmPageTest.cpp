@@ -1,3 +1,4 @@
+#include "FrameworkStudio.h"
 #include "foundation/TPageControl.h"
 #include "framework/FrameworkContext.h"
 #include "framework/GridListModel.h"
@@ -19,26 +20,8 @@ using namespace tyke;
 
 namespace {
 
-struct PageFixture {
-    test::TestDatabase t;
-    TCatalogue catalogue{t.db()};
-    TRightControl rights{t.db(), catalogue};
-    TPageControl pages;
-    PageControlHost host{pages, &catalogue};
-    QTemporaryDir dir;
-    FrameworkContext ctx;
-
-    PageFixture()
-    {
-        EXPECT_TRUE(catalogue.LoadTableCatalogue());
-        EXPECT_TRUE(catalogue.LoadRelationCatalogue());
-        EXPECT_TRUE(catalogue.LoadFieldCatalogue());
-        ctx.db = &t.db();
-        ctx.catalogue = &catalogue;
-        ctx.rights = &rights;
-        ctx.pages = &host;
-        ctx.userDataDir = dir.path() + QLatin1Char('/');
-    }
+struct PageFixture : test::FrameworkStudio {
+    PageFixture() : FrameworkStudio(true) {}
 };
 
 void selectRows(TframeGrid *g, const QList<int> &rows)
