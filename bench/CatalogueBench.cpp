@@ -5,7 +5,7 @@
 #include "BenchCases.h"
 #include "BenchStudio.h"
 
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "rights/TRightControl.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "app/Screens.h"
 
 #include "app/MemberScreens.h"
-#include "foundation/shell/TStudioSession.h"
+#include "shell/TStudioSession.h"
 
 namespace tyke {
 

@@ -8,7 +8,7 @@
 #include "foundation/StoredTextCipher.h"
 #include "foundation/TSingleInstance.h"
 #include "foundation/TfrmMain.h"
-#include "foundation/shell/TStudioSession.h"
+#include "shell/TStudioSession.h"
 
 #include <QApplication>
 #include <QFont>

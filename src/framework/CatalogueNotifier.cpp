@@ -1,7 +1,7 @@
 #include "framework/CatalogueNotifier.h"
 
 #include "framework/FrameworkContext.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 
 namespace tyke {
 

@@ -2,7 +2,7 @@
 // value lists behind them, and the Jet SQL condition built from the three.
 #pragma once
 #include "engine/Database.h"
-#include "framework/catalogue/FieldInfoRow.h"
+#include "catalogue/FieldInfoRow.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 // for statements the catalogue does not describe.
 #pragma once
 #include "framework/GridColumn.h"
-#include "framework/catalogue/FieldInfoRow.h"
+#include "catalogue/FieldInfoRow.h"
 
 #include <QList>
 #include <QStringList>

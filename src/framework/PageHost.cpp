@@ -2,7 +2,7 @@
 
 #include "foundation/TPageControl.h"
 #include "foundation/TfrmMain.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 
 #include <QTabBar>
 

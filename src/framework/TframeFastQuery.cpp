@@ -1,7 +1,7 @@
 #include "framework/TframeFastQuery.h"
 
 #include "foundation/MessageBoxes.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "resources/StringTable.h"
 
 #include <QAction>

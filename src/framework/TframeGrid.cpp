@@ -16,7 +16,7 @@
 #include "framework/GridStatements.h"
 #include "framework/PageHost.h"
 #include "framework/TfrmExportOption.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "resources/StartingContent.h"
 #include "resources/StringTable.h"
 #include "rights/TRightControl.h"

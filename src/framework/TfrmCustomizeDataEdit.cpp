@@ -4,7 +4,7 @@
 #include "framework/CaptionText.h"
 #include "framework/DataListStore.h"
 #include "framework/FrameworkContext.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "resources/StringTable.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "engine/SqlText.h"
 #include "foundation/MessageBoxes.h"
 #include "framework/FrameworkContext.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "resources/StringTable.h"
 
 #include <QAction>

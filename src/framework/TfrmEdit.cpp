@@ -5,7 +5,7 @@
 #include "foundation/TOptionStore.h"
 #include "framework/EditRecordSet.h"
 #include "framework/FrameworkContext.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "resources/StringTable.h"
 #include "rights/TRightControl.h"
 

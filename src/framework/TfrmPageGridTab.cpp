@@ -5,7 +5,7 @@
 #include "framework/GridStatements.h"
 #include "framework/PageHost.h"
 #include "framework/TframeGrid.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "rights/TRightControl.h"
 
 #include <QAction>

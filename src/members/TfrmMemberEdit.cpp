@@ -10,7 +10,7 @@
 #include "framework/CollapsibleGroup.h"
 #include "framework/EditorRegistry.h"
 #include "framework/FrameworkContext.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "members/LunarCalendar.h"
 #include "members/MemberPhotoStore.h"
 #include "members/PinyinInitials.h"

@@ -6,7 +6,7 @@
 #include "framework/PageHost.h"
 #include "framework/TframeFastQuery.h"
 #include "framework/TframeGrid.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "members/TfrmMemberEdit.h"
 #include "members/TfrmVIPTypeEdit.h"
 #include "members/VIPTypeRules.h"

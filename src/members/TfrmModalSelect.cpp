@@ -6,7 +6,7 @@
 #include "framework/GridLayoutFile.h"
 #include "framework/GridListModel.h"
 #include "framework/TframeFastQuery.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "resources/StringTable.h"
 #include "rights/TRightControl.h"
 

@@ -1,6 +1,6 @@
 #include "rights/SignInRights.h"
 
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "resources/StringTable.h"
 #include "rights/TRightControl.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/Database.h"
 #include "engine/SqlText.h"
-#include "framework/catalogue/AsciiFold.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/AsciiFold.h"
+#include "catalogue/TCatalogue.h"
 #include "resources/StringTable.h"
 #include "rights/RightGroupText.h"
 

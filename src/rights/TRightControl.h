@@ -1,8 +1,8 @@
 // The signed-in person's rights: granted operations, table rights, data scope,
 // and the SQL fragments every list and editor uses to respect them.
 #pragma once
-#include "framework/catalogue/CatalogueRestriction.h"
-#include "framework/catalogue/DetailTab.h"
+#include "catalogue/CatalogueRestriction.h"
+#include "catalogue/DetailTab.h"
 #include "rights/ChoiceItem.h"
 
 #include <QHash>

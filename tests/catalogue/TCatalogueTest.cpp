@@ -1,5 +1,5 @@
 #include "catalogue/CatalogueFixture.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -9,7 +9,7 @@
 #include "framework/TframeGrid.h"
 #include "framework/TfrmCustomizeDataEdit.h"
 #include "framework/TfrmCustomizeEdit.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "foundation/TPageControl.h"
 #include "framework/FrameworkContext.h"
 #include "framework/PageHost.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "rights/TRightControl.h"
 #include "support/TestDatabase.h"
 

@@ -8,7 +8,7 @@
 #include "framework/GridListModel.h"
 #include "framework/PageHost.h"
 #include "framework/TframeGrid.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
 
 #include <QHeaderView>

@@ -7,7 +7,7 @@
 #include "framework/GridNestedModel.h"
 #include "framework/PageHost.h"
 #include "framework/TframeGrid.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
 
 #include <QItemSelectionModel>

@@ -3,7 +3,7 @@
 #include "framework/TframeDateQuery.h"
 #include "framework/TframeFastQuery.h"
 #include "framework/TframeMyQuery.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "framework/GridPrinter.h"
 #include "framework/PageHost.h"
 #include "framework/TframeGrid.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>

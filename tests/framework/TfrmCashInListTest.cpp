@@ -7,7 +7,7 @@
 #include "framework/TframeGrid.h"
 #include "framework/TfrmCashInList.h"
 #include "framework/TfrmExchangeList.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "rights/TRightControl.h"
 #include "support/TestDatabase.h"
 

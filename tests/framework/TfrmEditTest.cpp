@@ -6,7 +6,7 @@
 #include "framework/FrameworkContext.h"
 #include "framework/PageHost.h"
 #include "framework/TfrmEdit.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 #include "framework/GridListModel.h"
 #include "framework/TframeGrid.h"
 #include "framework/TfrmPageGridTabTree.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
 
 #include <QTemporaryDir>

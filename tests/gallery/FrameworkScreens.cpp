@@ -16,7 +16,7 @@
 #include "framework/TfrmCustomizeEdit.h"
 #include "framework/TfrmEdit.h"
 #include "framework/TfrmPageGridTab.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "resources/StartingContent.h"
 #include "rights/TRightControl.h"
 

@@ -9,7 +9,7 @@
 #include "framework/FrameworkContext.h"
 #include "framework/PageHost.h"
 #include "framework/TframeGrid.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "members/TfrmMemberEdit.h"
 #include "members/TfrmMemberList.h"
 #include "members/TfrmModalSelect.h"

@@ -6,7 +6,7 @@
 #include "framework/TframeDateQuery.h"
 #include "framework/TframeFastQuery.h"
 #include "framework/TframeMyQuery.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "resources/StartingContent.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // a few right groups and a small catalogue, for the rights tests.
 #pragma once
 #include "catalogue/CatalogueFixture.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "rights/TRightControl.h"
 
 #include <QSet>

@@ -6,8 +6,8 @@
 #include "foundation/TfrmLogin.h"
 #include "foundation/TfrmMain.h"
 #include "foundation/TfrmSplash.h"
-#include "foundation/shell/TStudioSession.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "shell/TStudioSession.h"
+#include "catalogue/TCatalogue.h"
 #include "rights/TRightControl.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 
 #include "engine/Database.h"
-#include "framework/catalogue/AsciiFold.h"
+#include "catalogue/AsciiFold.h"
 #include "resources/StringTable.h"
 
 #include <QAbstractButton>

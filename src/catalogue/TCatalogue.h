@@ -1,11 +1,11 @@
 // The table, field and relation catalogue of one sign-in: loaded once, then
 // answered from memory for every caption, column, tab and query field.
 #pragma once
-#include "framework/catalogue/CatalogueRestriction.h"
-#include "framework/catalogue/DetailTab.h"
-#include "framework/catalogue/FieldInfoRow.h"
-#include "framework/catalogue/RelationInfoRow.h"
-#include "framework/catalogue/TableInfoRow.h"
+#include "catalogue/CatalogueRestriction.h"
+#include "catalogue/DetailTab.h"
+#include "catalogue/FieldInfoRow.h"
+#include "catalogue/RelationInfoRow.h"
+#include "catalogue/TableInfoRow.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "foundation/shell/TStudioSession.h"
+#include "shell/TStudioSession.h"
 
 #include "foundation/TdmPublic.h"
 #include "foundation/TfrmMain.h"
-#include "framework/catalogue/TCatalogue.h"
+#include "catalogue/TCatalogue.h"
 #include "rights/SignInRights.h"
 #include "rights/TRightControl.h"
 
