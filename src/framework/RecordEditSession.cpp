@@ -2,6 +2,9 @@
 
 #include "engine/Connection.h"
 #include "engine/Database.h"
+#include "engine/Money.h"
+#include "resources/StringTable.h"
+
 
 namespace tyke {
 
@@ -57,7 +60,8 @@ bool RecordEditSession::StartRecord()
     return true;
 }
 
-bool RecordEditSession::SaveRecord(const std::function<void(QString &extraSql)> &beforePost)
+bool RecordEditSession::SaveRecord(const std::function<void(QString &extraSql)> &beforePost,
+                                   const std::function<bool()> &afterPost)
 {
     if (m_mode == EditMode::View)
         return true;
@@ -65,30 +69,59 @@ bool RecordEditSession::SaveRecord(const std::function<void(QString &extraSql)> 
         beforePost(ExtraSql);
     ExtraSql += QLatin1Char(' ');
     Database &db = m_data.database();
+    const EditRecordSet::Snapshot before = m_data.snapshot();
+    const QStringList contextBefore = m_context;
+    // Whatever fails, the form goes back to how it was before OK: the data set
+    // still holds the pending row, and the next attempt builds its statements afresh.
+    auto fail = [&](const QString &message) {
+        m_data.restore(before);
+        m_context = contextBefore;
+        ExtraSql.clear();
+        if (!message.isEmpty() && m_inform)
+            m_inform(message);
+        return false;
+    };
     // The editor's own statements and the record stand or fall together.
     Transaction tx(db.connection());
-    if (!tx.isActive()) {
-        ExtraSql.clear();
-        if (m_inform)
-            m_inform(messages::kWriteFailed);
-        return false;
-    }
+    if (!tx.isActive())
+        return fail(messages::kWriteFailed);
     if (!ExtraSql.trimmed().isEmpty() && !db.ExecuteSql(ExtraSql)) {
-        ExtraSql.clear();
-        return false;
+        tx.rollback();
+        return fail(QString()); // the executor has shown its message
     }
     while (m_context.size() < 2)
         m_context << QStringLiteral("0");
     m_context[0] = QString::number(m_position);
     m_context[1] = QString::number(m_added);
     ExtraSql.clear();
-    if (!m_data.post() || !tx.commit()) {
+    if (!m_data.post()) {
         tx.rollback();
-        if (m_inform)
-            m_inform(messages::kWriteFailed);
-        return false;
+        return fail(refusalMessage());
+    }
+    if (afterPost && !afterPost()) {
+        tx.rollback();
+        return fail(QString()); // the editor has said what failed
+    }
+    if (!tx.commit()) {
+        tx.rollback();
+        return fail(messages::kWriteFailed);
     }
     return true;
+}
+
+QString RecordEditSession::refusalMessage() const
+{
+    const QString field = m_data.refusedField();
+    if (field.isEmpty())
+        return messages::kWriteFailed;
+    if (field == m_data.table())
+        return Str(QStringLiteral("Grid/RowChanged"));
+    const QString caption = m_captionOf ? m_captionOf(field) : QString();
+    auto shown = [](const QVariant &v) {
+        return v.isNull() || !v.isValid() ? QStringLiteral("空") : Money::fromVariant(v).toSqlText();
+    };
+    return Str(QStringLiteral("Grid/BalanceChanged"))
+        .arg(caption.isEmpty() ? field : caption, shown(m_data.loadedValue(field)), shown(m_data.refusedStoredValue()));
 }
 
 bool RecordEditSession::Next(const std::function<bool()> &validateAndSave)

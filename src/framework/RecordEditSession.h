@@ -34,8 +34,15 @@ public:
     // Prepares the record for the mode; false when no ID could be allocated
     // (the contact-failure message has been shown and no row was added).
     bool StartRecord();
-    // Runs the extra statements and posts the record, all or nothing.
-    bool SaveRecord(const std::function<void(QString &extraSql)> &beforePost);
+    // Runs the extra statements, posts the record and then afterPost (the
+    // editor's own further writes), all in one transaction. On any failure the
+    // database, the data set and the counters are exactly as before the call,
+    // so the same save can be tried again.
+    bool SaveRecord(const std::function<void(QString &extraSql)> &beforePost,
+                    const std::function<bool()> &afterPost = {});
+    // The caption of a column in messages (the field's display name); the
+    // column name itself when not set.
+    void setCaptionOf(std::function<QString(const QString &field)> captionOf) { m_captionOf = std::move(captionOf); }
     // After a successful save: counts it and starts the next (new) record.
     bool Next(const std::function<bool()> &validateAndSave);
     // The editor closes: keeps what was saved and drops an unsaved row.
@@ -48,9 +55,12 @@ public:
     bool saved = false;
 
 private:
+    QString refusalMessage() const;
+
     EditRecordSet &m_data;
     EditMode m_mode;
     Inform m_inform;
+    std::function<QString(const QString &)> m_captionOf;
     bool m_useCode = false;
     QStringList m_context;
     int m_position = 0;

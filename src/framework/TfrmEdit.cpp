@@ -3,7 +3,9 @@
 #include "engine/Database.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/TOptionStore.h"
+#include "framework/CaptionText.h"
 #include "framework/EditRecordSet.h"
+#include "framework/EditorState.h"
 #include "framework/FrameworkContext.h"
 #include "catalogue/TCatalogue.h"
 #include "resources/StringTable.h"
@@ -96,24 +98,57 @@ bool TfrmEdit::startEditing()
         closeEditor();
         return false;
     }
+    m_session->setCaptionOf([this](const QString &field) {
+        const QString c = m_ctx.catalogue ? m_ctx.catalogue->FieldDisplayName(table(), field) : QString();
+        return c.isEmpty() ? field : CleanCaption(c);
+    });
     ConfigureEditors();
     btnOK->setVisible(mode() != EditMode::View);
     btnNext->setVisible(mode() != EditMode::View);
     RecordStarted();
+    rememberShown();
     return true;
 }
 
 void TfrmEdit::StartRecord()
 {
-    if (!m_session->StartRecord())
+    if (!m_session->StartRecord()) {
         closeEditor();
-    else
+    } else {
         RecordStarted();
+        rememberShown();
+    }
+}
+
+void TfrmEdit::rememberShown()
+{
+    for (Bound &b : m_bound)
+        b.shown = editorState(b.editor);
+}
+
+bool TfrmEdit::editorChanged(const QString &field) const
+{
+    for (const Bound &b : m_bound)
+        if (b.field.compare(field, Qt::CaseInsensitive) == 0)
+            return editorState(b.editor) != b.shown;
+    return true;
 }
 
 bool TfrmEdit::SaveRecord()
 {
-    return m_session && m_session->SaveRecord([this](QString &sql) { BeforePost(sql); });
+    if (!m_session)
+        return false;
+    if (m_data->state() == EditRecordSet::State::Edit) {
+        // Only what the person changed is written; a shown value (rounded for
+        // display, or a balance read long ago) never goes back as it was shown.
+        for (const Bound &b : m_bound)
+            if (editorState(b.editor) == b.shown)
+                m_data->keepLoaded(b.field);
+    }
+    const bool ok = m_session->SaveRecord([this](QString &sql) { BeforePost(sql); }, [this] { return AfterPost(); });
+    if (ok)
+        m_wrote = true;
+    return ok;
 }
 
 void TfrmEdit::nextExecute()
@@ -128,8 +163,10 @@ void TfrmEdit::nextExecute()
     // Saved, but the next record could not start (no ID): the message was shown, the editor closes.
     if (!ok && savedOk)
         closeEditor();
-    else if (ok)
+    else if (ok) {
         RecordStarted();
+        rememberShown();
+    }
 }
 
 void TfrmEdit::closeEditor()
@@ -141,14 +178,16 @@ void TfrmEdit::closeEditor()
 
 void TfrmEdit::bindEditor(QWidget *editor, const QString &field, BoundEditorKind kind)
 {
-    m_bound.push_back({editor, field, kind});
+    m_bound.push_back({editor, field, kind, QVariant()});
 }
 
 void TfrmEdit::ConfigureEditors()
 {
-    if (m_bound.isEmpty())
+    const auto first = std::find_if(m_bound.cbegin(), m_bound.cend(),
+                                    [](const Bound &b) { return b.kind != BoundEditorKind::Other; });
+    if (first == m_bound.cend())
         return;
-    const Bound &b = m_bound.front();
+    const Bound &b = *first;
     const bool shown = !m_ctx.catalogue || !m_ctx.catalogue->FieldDisplayName(table(), b.field).isEmpty();
     auto *line = qobject_cast<QLineEdit *>(b.editor);
     auto *combo = qobject_cast<QComboBox *>(b.editor);
@@ -198,6 +237,8 @@ void TfrmEdit::ConfigureEditors()
             const int places = m_ctx.option(QStringLiteral("MoneyPlaces")).toInt(&ok);
             m->setDecimals(ok ? std::clamp(places, 0, 4) : 2);
         }
+        break;
+    case BoundEditorKind::Other:
         break;
     }
 }

@@ -11,8 +11,9 @@ namespace tyke {
 
 class EditRecordSet;
 
-// Kinds of data-bound editors the first-editor rule knows.
-enum class BoundEditorKind { Text, Mask, DataList, Button, Date, Money };
+// Kinds of data-bound editors the first-editor rule knows; Other marks an
+// editor (check box, memo, plain pick list...) that the rule passes over.
+enum class BoundEditorKind { Text, Mask, DataList, Button, Date, Money, Other };
 
 class TfrmEdit : public TfrmResult {
     Q_OBJECT
@@ -36,8 +37,14 @@ public:
     QAction *actPrior = nullptr;
     QPushButton *btnNext = nullptr;
 
-    // Registers a data-bound editor for the first-editor rule (in form order).
-    void bindEditor(QWidget *editor, const QString &field, BoundEditorKind kind);
+    // Registers the editor that shows a column (in form order). The first one of
+    // the six kinds gets the first-editor rule. When a changed record is saved,
+    // a column whose editor still shows what it showed when the record started
+    // is not written: the stored value stays, at its full precision, whatever
+    // the descendant put into the data set for it.
+    void bindEditor(QWidget *editor, const QString &field, BoundEditorKind kind = BoundEditorKind::Other);
+    // Whether the person changed the editor of a column since the record started.
+    bool editorChanged(const QString &field) const;
     // Applies the rule of its kind to the first bound editor only.
     void ConfigureEditors();
     // Starts the first record now rather than at the first show (idempotent);
@@ -51,6 +58,10 @@ protected:
     virtual void RecordStarted() {}
     // Appends the editor's own statements (each followed by " GO ").
     virtual void BeforePost(QString &extraSql) = 0;
+    // Further writes of the editor after the record, in the save's transaction
+    // (a photo, detail rows); false rolls the whole save back. The editor shows
+    // its own message.
+    virtual bool AfterPost() { return true; }
     bool SaveRecord();
     void nextExecute();
     void closeEditor() override;
@@ -61,7 +72,9 @@ private:
         QWidget *editor;
         QString field;
         BoundEditorKind kind;
+        QVariant shown; // what the editor showed when the record started
     };
+    void rememberShown();
     EditRecordSet *m_data = nullptr;
     std::unique_ptr<EditRecordSet> m_ownedData;
     QString m_key;

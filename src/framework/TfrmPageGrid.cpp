@@ -88,8 +88,8 @@ bool TfrmPageGrid::openEditor(TframeGrid *frame, int operation)
     editor->open(std::move(recordSet), table() + QLatin1Char('.') + t, static_cast<EditMode>(operation),
                  editorContext(frame, operation));
     QPointer<TframeGrid> target(frame);
-    connect(editor, &TfrmResult::editorClosed, this, [target, operation](bool saved) {
-        if (!target || !saved)
+    connect(editor, &TfrmResult::editorClosed, this, [target, operation](bool wrote) {
+        if (!target || !wrote)
             return;
         // The list shows the new rows; its own order puts the newest last.
         target->Refresh(false);

@@ -115,7 +115,7 @@ void TfrmResult::closeEditor()
     if (m_closed)
         return;
     m_closed = true;
-    emit editorClosed(m_saved);
+    emit editorClosed(m_saved || m_wrote);
     hide();
     // The page (and this form with it) goes once the current event is done:
     // the button or action that asked is still on the stack.

@@ -35,7 +35,9 @@ public:
     QWidget *hostPage() const { return m_hostPage; }
 
 signals:
-    void editorClosed(bool saved);
+    // wrote: OK saved, or an earlier Next saved rows before Cancel (the list
+    // that opened the editor reloads them).
+    void editorClosed(bool wrote);
 
 protected:
     virtual void SetCaptions();
@@ -48,6 +50,7 @@ protected:
     QHBoxLayout *buttonRow() const { return m_buttonRow; }
 
     bool m_saved = false;
+    bool m_wrote = false; // at least one save of this editor succeeded
 
 private:
     QVBoxLayout *m_root = nullptr;

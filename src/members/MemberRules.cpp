@@ -110,8 +110,12 @@ QString referralAwardBatch(const ReferralAwardInput &in)
             + QStringLiteral(") GO ");
         batch += QStringLiteral(" INSERT INTO R_Point (PointID, IntroducerID) VALUES (") + QString::number(in.newPointId)
             + QStringLiteral(", ") + QString::number(m.memberId) + QStringLiteral(") GO ");
-        batch += QStringLiteral(" UPDATE U_Member SET IntroPoint = ") + num(in.introducerIntroPoint + points.toDouble())
-            + QStringLiteral(" WHERE ID = ") + QString::number(in.introducerId) + QStringLiteral(" GO ");
+        // Relative, after the NULL repair: awards booked meanwhile by another page all count.
+        const QString introducer = QString::number(in.introducerId);
+        batch += QStringLiteral(" UPDATE U_Member SET IntroPoint = 0 WHERE ID = ") + introducer
+            + QStringLiteral(" AND IntroPoint IS NULL GO ");
+        batch += QStringLiteral(" UPDATE U_Member SET IntroPoint = IntroPoint + ") + num(points.toDouble())
+            + QStringLiteral(" WHERE ID = ") + introducer + QStringLiteral(" GO ");
     }
     return batch;
 }
@@ -193,8 +197,12 @@ bool grantReferralAward(Database &db, const MemberOptions &o, ReferralAwardTrack
     // The award amount goes into SQL unquoted: it must be a number.
     if (!isNumberText(o.recommendPoint))
         return false;
+    // The reads the award depends on and its writes form one transaction.
+    Transaction tx(db.connection());
+    if (!tx.isActive())
+        return false;
     ResultSet intro;
-    if (!db.OpenQuery(QStringLiteral("SELECT AllPayment, IntroPoint FROM U_Member WHERE ID = ") + QString::number(introducerId), intro))
+    if (!db.OpenQuery(QStringLiteral("SELECT AllPayment FROM U_Member WHERE ID = ") + QString::number(introducerId), intro))
         return false;
     if (intro.isEmpty())
         return false;
@@ -204,7 +212,6 @@ bool grantReferralAward(Database &db, const MemberOptions &o, ReferralAwardTrack
     in.member = member;
     in.introducerId = introducerId;
     in.introducerName = introducerName;
-    in.introducerIntroPoint = intro.number(0, QStringLiteral("IntroPoint"));
     in.points = o.recommendPoint;
     in.inspectPoint = o.inspectPoint;
     if (tracker.anyAwardMayExist()) {
@@ -220,7 +227,7 @@ bool grantReferralAward(Database &db, const MemberOptions &o, ReferralAwardTrack
     if (in.newPointId == 0)
         return false;
     in.newGuid = Database::NewGuid();
-    if (!db.ExecuteSql(referralAwardBatch(in)))
+    if (!db.ExecuteSql(referralAwardBatch(in)) || !tx.commit())
         return false;
     tracker.granted(introducerId);
     return true;

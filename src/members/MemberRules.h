@@ -55,7 +55,6 @@ struct ReferralAwardInput {
     MemberVoucherContext member;
     qint64 introducerId = 0;
     QString introducerName;
-    double introducerIntroPoint = 0; // as read
     QString points;                  // RecommendPoint
     bool inspectPoint = false;
     qint64 newPointId = 0;

@@ -81,6 +81,13 @@ QString numberText(const QVariant &v, int places)
 {
     return v.isNull() || !v.isValid() ? QString() : QString::number(v.toDouble(), 'f', places);
 }
+// Points are floating values: shown as stored (10.5 stays 10.5), without trailing zeros.
+QString pointText(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() ? QString() : QString::number(v.toDouble(), 'g', 12);
+}
+// Columns that only vouchers move: an existing member's editor shows them and never writes them.
+const char *const kBalances[] = {"Account", "Credited", "AvailableCredited", "Point", "IntroPoint", "AllPayment"};
 } // namespace
 
 TfrmMemberEdit::TfrmMemberEdit(FrameworkContext &context, QWidget *parent)
@@ -121,12 +128,14 @@ QString TfrmMemberEdit::caption(const QString &field) const
     return c.isEmpty() ? Str(QStringLiteral("MemberFields/") + field) : c;
 }
 
-QLabel *TfrmMemberEdit::addRow(CollapsibleGroup *group, const QString &field, QWidget *editor)
+QLabel *TfrmMemberEdit::addRow(CollapsibleGroup *group, const QString &field, QWidget *editor, QWidget *bound,
+                               BoundEditorKind kind)
 {
     auto *label = new QLabel(caption(field) + QStringLiteral(":"), group->content());
-    label->setBuddy(editor);
+    label->setBuddy(bound ? bound : editor);
     group->form()->addRow(label, editor);
     m_labelOf.insert(field, label);
+    bindEditor(bound ? bound : editor, field, kind);
     return label;
 }
 
@@ -183,19 +192,19 @@ void TfrmMemberEdit::buildForm()
     btnIntroducer->setToolTip(s("IntroducerHint"));
     edtNextTouchDate = dateEdit(in);
 
-    addRow(basicGroup, QStringLiteral("Code"), edtCode);
-    addRow(basicGroup, QStringLiteral("Name"), edtName);
+    addRow(basicGroup, QStringLiteral("Code"), edtCode, nullptr, BoundEditorKind::Text);
+    addRow(basicGroup, QStringLiteral("Name"), edtName, nullptr, BoundEditorKind::Text);
     addRow(basicGroup, QStringLiteral("ChildName"), edtChildName);
     addRow(basicGroup, QStringLiteral("PetName"), edtPetName);
     addRow(basicGroup, QStringLiteral("Sex"), cmbSex);
-    addRow(basicGroup, QStringLiteral("Birthday"), edtBirthday);
+    addRow(basicGroup, QStringLiteral("Birthday"), edtBirthday, nullptr, BoundEditorKind::Date);
     addRow(basicGroup, QStringLiteral("LunarBirthday"), edtLunarBirthday);
     addRow(basicGroup, QStringLiteral("Horoscope"), cmbHoroscope);
     addRow(basicGroup, QStringLiteral("SendBirthday"), chkSendBirthday);
     addRow(basicGroup, QStringLiteral("Mobile"), edtMobile);
     addRow(basicGroup, QStringLiteral("Tel"), edtTel);
     addRow(basicGroup, QStringLiteral("Email"), edtEmail);
-    addRow(basicGroup, QStringLiteral("Area"), cmbArea);
+    addRow(basicGroup, QStringLiteral("Area"), cmbArea, nullptr, BoundEditorKind::DataList);
     addRow(basicGroup, QStringLiteral("Country"), cmbCountry);
     addRow(basicGroup, QStringLiteral("Province"), cmbProvince);
     addRow(basicGroup, QStringLiteral("City"), cmbCity);
@@ -203,8 +212,8 @@ void TfrmMemberEdit::buildForm()
     addRow(basicGroup, QStringLiteral("ZIP"), edtZIP);
     addRow(basicGroup, QStringLiteral("Personnel"), cmbPersonnel);
     addRow(basicGroup, QStringLiteral("CreateDate"), edtCreateDate);
-    addRow(basicGroup, QStringLiteral("Introducer"), withButton(edtIntroducer, btnIntroducer));
-    addRow(basicGroup, QStringLiteral("NextTouchDate"), edtNextTouchDate);
+    addRow(basicGroup, QStringLiteral("Introducer"), withButton(edtIntroducer, btnIntroducer), edtIntroducer);
+    addRow(basicGroup, QStringLiteral("NextTouchDate"), edtNextTouchDate, nullptr, BoundEditorKind::Date);
 
     grpVIP = addGroup(s("GroupVIP"));
     QWidget *v = grpVIP->content();
@@ -225,16 +234,16 @@ void TfrmMemberEdit::buildForm()
     edtPoint = numberEdit(v, false);
     edtIntroPoint = numberEdit(v, false);
     edtIntroPoint->setReadOnly(true);
-    addRow(grpVIP, QStringLiteral("VIPType"), withButton(edtVIPType, btnVIPType));
+    addRow(grpVIP, QStringLiteral("VIPType"), withButton(edtVIPType, btnVIPType), edtVIPType);
     addRow(grpVIP, QStringLiteral("VIPNO"), edtVIPNO);
     addRow(grpVIP, QStringLiteral("Intro"), edtIntro);
-    addRow(grpVIP, QStringLiteral("VIPDate"), edtVIPDate);
+    addRow(grpVIP, QStringLiteral("VIPDate"), edtVIPDate, nullptr, BoundEditorKind::Date);
     addRow(grpVIP, QStringLiteral("VIPUse"), chkVIPUse);
-    addRow(grpVIP, QStringLiteral("Account"), edtAccount);
+    addRow(grpVIP, QStringLiteral("Account"), edtAccount, nullptr, BoundEditorKind::Money);
     addRow(grpVIP, QStringLiteral("Times"), edtTimes);
-    addRow(grpVIP, QStringLiteral("Discount"), edtDiscount);
-    addRow(grpVIP, QStringLiteral("Credited"), edtCredited);
-    addRow(grpVIP, QStringLiteral("AvailableCredited"), edtAvailableCredited);
+    addRow(grpVIP, QStringLiteral("Discount"), edtDiscount, nullptr, BoundEditorKind::Money);
+    addRow(grpVIP, QStringLiteral("Credited"), edtCredited, nullptr, BoundEditorKind::Money);
+    addRow(grpVIP, QStringLiteral("AvailableCredited"), edtAvailableCredited, nullptr, BoundEditorKind::Money);
     addRow(grpVIP, QStringLiteral("Point"), edtPoint);
     addRow(grpVIP, QStringLiteral("IntroPoint"), edtIntroPoint);
 
@@ -245,11 +254,11 @@ void TfrmMemberEdit::buildForm()
     edtLatestPayment = numberEdit(iv, false);
     edtFirstBuyDate = dateEdit(iv);
     edtLatestBuyDate = dateEdit(iv);
-    addRow(grpInitial, QStringLiteral("AllPayment"), edtAllPayment);
-    addRow(grpInitial, QStringLiteral("FirstPayment"), edtFirstPayment);
-    addRow(grpInitial, QStringLiteral("LatestPayment"), edtLatestPayment);
-    addRow(grpInitial, QStringLiteral("FirstBuyDate"), edtFirstBuyDate);
-    addRow(grpInitial, QStringLiteral("LatestBuyDate"), edtLatestBuyDate);
+    addRow(grpInitial, QStringLiteral("AllPayment"), edtAllPayment, nullptr, BoundEditorKind::Money);
+    addRow(grpInitial, QStringLiteral("FirstPayment"), edtFirstPayment, nullptr, BoundEditorKind::Money);
+    addRow(grpInitial, QStringLiteral("LatestPayment"), edtLatestPayment, nullptr, BoundEditorKind::Money);
+    addRow(grpInitial, QStringLiteral("FirstBuyDate"), edtFirstBuyDate, nullptr, BoundEditorKind::Date);
+    addRow(grpInitial, QStringLiteral("LatestBuyDate"), edtLatestBuyDate, nullptr, BoundEditorKind::Date);
 
     grpOther = addGroup(s("GroupOther"));
     QWidget *o = grpOther->content();
@@ -375,6 +384,12 @@ void TfrmMemberEdit::RecordStarted()
     actPassword->setVisible(password);
     btnPassword->setVisible(password);
     grpInitial->setVisible(add);
+    // A new member's balances are its opening values; afterwards only vouchers,
+    // card maintenance and the ledger move them.
+    for (const char *f : kBalances)
+        data()->setBalance(QLatin1String(f), BalanceWrite::Never);
+    for (QLineEdit *e : {edtAccount, edtCredited, edtAvailableCredited, edtPoint})
+        e->setReadOnly(!add);
 
     {
         QSignalBlocker b(cmbPersonnel);
@@ -459,8 +474,8 @@ void TfrmMemberEdit::loadFields()
     edtDiscount->setText(numberText(r.value(QStringLiteral("Discount")), 2));
     edtCredited->setText(numberText(r.value(QStringLiteral("Credited")), 2));
     edtAvailableCredited->setText(numberText(r.value(QStringLiteral("AvailableCredited")), 2));
-    edtPoint->setText(numberText(r.value(QStringLiteral("Point")), 0));
-    edtIntroPoint->setText(numberText(r.value(QStringLiteral("IntroPoint")), 0));
+    edtPoint->setText(pointText(r.value(QStringLiteral("Point"))));
+    edtIntroPoint->setText(pointText(r.value(QStringLiteral("IntroPoint"))));
     edtAllPayment->setText(numberText(r.value(QStringLiteral("AllPayment")), 2));
     edtFirstPayment->setText(numberText(r.value(QStringLiteral("FirstPayment")), 2));
     edtLatestPayment->setText(numberText(r.value(QStringLiteral("LatestPayment")), 2));
@@ -511,7 +526,8 @@ void TfrmMemberEdit::storeFields()
     text("VIPType", edtVIPType->text());
     r.setValue(QStringLiteral("VIPTypeID"), edtVIPType->property("typeId"));
     text("VIPNO", edtVIPNO->text().trimmed());
-    text("Intro", edtIntro->text().trimmed());
+    // Stored with its final comma; the form keeps what was typed.
+    text("Intro", normalizedIntro(edtIntro->text().trimmed()));
     r.setValue(QStringLiteral("VIPDate"), dateOf(edtVIPDate));
     r.setValue(QStringLiteral("VIPUse"), chkVIPUse->isChecked());
     r.setValue(QStringLiteral("Account"), numberOf(edtAccount));
@@ -549,10 +565,14 @@ void TfrmMemberEdit::applyVIPType(const VIPTypeValues &type)
 {
     edtVIPType->setText(type.name);
     edtVIPType->setProperty("typeId", type.id);
-    // A type without a value clears the member's value too.
-    edtAccount->setText(type.account ? QString::number(*type.account, 'f', 2) : QString());
     edtTimes->setText(type.times ? QString::number(*type.times) : QString());
     edtDiscount->setText(type.discount ? QString::number(*type.discount, 'f', 2) : QString());
+    // An existing member keeps its stored value and credit: those move through
+    // card maintenance, never by choosing a type.
+    if (mode() != EditMode::Add)
+        return;
+    // A type without a value clears the member's value too.
+    edtAccount->setText(type.account ? QString::number(*type.account, 'f', 2) : QString());
     edtCredited->setText(type.credited ? QString::number(*type.credited, 'f', 2) : QString());
     edtAvailableCredited->setText(edtCredited->text());
 }
@@ -690,9 +710,6 @@ bool TfrmMemberEdit::ValidateAndSave()
     const QString number = edtVIPNO->text().trimmed();
     if (!number.isEmpty() && refuseUsedNumber(number))
         return false;
-    if (!edtIntro->text().trimmed().isEmpty())
-        edtIntro->setText(normalizedIntro(edtIntro->text().trimmed()));
-
     storeFields();
     EditRecordSet &r = *data();
     const MemberVoucherContext who = voucherContext();
@@ -725,20 +742,19 @@ bool TfrmMemberEdit::ValidateAndSave()
     if (!birthday.isNull())
         r.setValue(QStringLiteral("Age"), memberAge(birthday.toDate(), QDate::fromString(who.today, QStringLiteral("yyyy-MM-dd"))));
 
-    // The record, its vouchers and the photo are written together.
-    Transaction tx(m_ctx.db->connection());
+    // The record, its vouchers and the photo are written together (AfterPost).
     if (!SaveRecord())
         return false;
-    if (m_photoChanged && !writeMemberPhoto(m_ctx.db->connection(), recordId(), m_photo)) {
-        tx.rollback();
-        inform(Str(QStringLiteral("WriteFailed")));
-        return false;
-    }
-    if (!tx.commit()) {
-        inform(Str(QStringLiteral("WriteFailed")));
-        return false;
-    }
     m_photoChanged = false;
+    return true;
+}
+
+bool TfrmMemberEdit::AfterPost()
+{
+    if (m_photoChanged && !writeMemberPhoto(m_ctx.db->connection(), recordId(), m_photo)) {
+        inform(Str(QStringLiteral("WriteFailed")));
+        return false;
+    }
     return true;
 }
 

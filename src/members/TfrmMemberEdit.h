@@ -73,11 +73,14 @@ protected:
     bool ValidateAndSave() override;
     void RecordStarted() override;
     void BeforePost(QString &extraSql) override;
+    bool AfterPost() override;
 
 private:
     void buildForm();
     QString caption(const QString &field) const;
-    QLabel *addRow(CollapsibleGroup *group, const QString &field, QWidget *editor);
+    // A captioned row; bound (editor itself when null) is the widget showing the column.
+    QLabel *addRow(CollapsibleGroup *group, const QString &field, QWidget *editor, QWidget *bound = nullptr,
+                   BoundEditorKind kind = BoundEditorKind::Other);
     void loadFields();
     void storeFields();
     void fillRegion(QComboBox *box);
