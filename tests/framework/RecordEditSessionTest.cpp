@@ -158,3 +158,158 @@ TEST(DataListStore, DropDownAndDialogEntries)
     EXPECT_EQ(DataListStore::insertStatement(7, QStringLiteral("a'b"), key, 3),
               QStringLiteral("INSERT INTO S_CustomizeData (ID, Name, ByUser, List, System) VALUES (7, 'a''b', 'U_Test.Kind', 3, 0) "));
 }
+
+TEST(EditRecordSet, SameStoredComparesAtTheColumnsPrecision)
+{
+    struct Case {
+        const char *name;
+        QVariant a, b;
+        ColumnKind kind;
+        bool same;
+    } cases[] = {
+        {"money to four places", 10.1234, QStringLiteral("10.1234"), ColumnKind::Money, true},
+        {"money shown rounded is a change", 10.12, 10.1234, ColumnKind::Money, false},
+        {"money null is not zero", QVariant(), 0.0, ColumnKind::Money, false},
+        {"points keep their fraction", 10.5, 11.0, ColumnKind::Double, false},
+        {"points equal", QStringLiteral("10.5"), 10.5, ColumnKind::Double, true},
+        {"text null and empty alike", QVariant(), QString(), ColumnKind::Text, true},
+        {"text differs", QStringLiteral("a"), QStringLiteral("b"), ColumnKind::Text, false},
+        {"flag -1 and true", -1, true, ColumnKind::Flag, true},
+        {"flag null and false", QVariant(), false, ColumnKind::Flag, true},
+        {"date and its midnight", QDate(2020, 5, 1), QDateTime(QDate(2020, 5, 1), QTime(0, 0)), ColumnKind::Date, true},
+        {"date moved", QDate(2020, 5, 1), QDate(2020, 5, 2), ColumnKind::Date, false},
+        {"integer", QStringLiteral("42"), 42, ColumnKind::Integer, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EditRecordSet::sameStored(c.a, c.b, c.kind), c.same) << c.name;
+}
+
+namespace {
+struct MemberRow {
+    test::TestDatabase t;
+    EditRecordSet data{t.db(), QStringLiteral("U_Member")};
+    MemberRow()
+    {
+        t.exec(QStringLiteral("DELETE FROM U_Member"));
+        t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Point, Account, AvailableCredited) VALUES (1, '甲', 10.5, 10.1234, NULL)"));
+        data.setRows({1}, 0);
+    }
+    QVariant column(const char *c) { return t.scalar(QStringLiteral("SELECT %1 FROM U_Member WHERE ID = 1").arg(QLatin1String(c))); }
+};
+} // namespace
+
+TEST(EditRecordSet, AChangedRowWritesOnlyTheColumnsThatDiffer)
+{
+    MemberRow r;
+    ASSERT_TRUE(r.data.edit());
+    // A form writes back everything it holds; values equal to the stored ones are no change.
+    r.data.setValue(QStringLiteral("Point"), QStringLiteral("10.5"));
+    r.data.setValue(QStringLiteral("Account"), 10.1234);
+    r.data.setValue(QStringLiteral("AvailableCredited"), QVariant());
+    r.data.setValue(QStringLiteral("Name"), QStringLiteral("乙"));
+    EXPECT_EQ(r.data.postStatement(), QStringLiteral("UPDATE U_Member SET [Name] = '乙' WHERE ID = 1"));
+    // Outside moves of the untouched columns survive the post.
+    r.t.exec(QStringLiteral("UPDATE U_Member SET Point = Point + 3 WHERE ID = 1"));
+    ASSERT_TRUE(r.data.post());
+    EXPECT_DOUBLE_EQ(r.column("Point").toDouble(), 13.5);
+    EXPECT_EQ(r.column("Name").toString(), QStringLiteral("乙"));
+}
+
+TEST(EditRecordSet, BalancesMoveByDifferencesOrAreRefusedWhenMovedElsewhere)
+{
+    struct Case {
+        const char *name;
+        BalanceWrite how;
+        const char *stored;   // Account when the editor reads the row
+        const char *meanwhile; // what another desk books before the save (empty: nothing)
+        double typed;
+        bool posted;
+        double after;
+    } cases[] = {
+        {"shown only: never written", BalanceWrite::Never, "100", "Account - 20", 50, true, 80},
+        {"difference keeps the other move", BalanceWrite::Difference, "100", "Account - 20", 130, true, 110},
+        {"difference from NULL", BalanceWrite::Difference, "NULL", "", 25.5, true, 25.5},
+        {"guarded: refused when moved", BalanceWrite::RefuseIfChanged, "100", "Account - 20", 50, false, 80},
+        {"guarded: written when untouched", BalanceWrite::RefuseIfChanged, "100", "", 50.1234, true, 50.1234},
+    };
+    for (const Case &c : cases) {
+        MemberRow r;
+        r.t.exec(QStringLiteral("UPDATE U_Member SET Account = %1 WHERE ID = 1").arg(QLatin1String(c.stored)));
+        r.data.setBalance(QStringLiteral("Account"), c.how);
+        ASSERT_TRUE(r.data.edit()) << c.name;
+        if (*c.meanwhile)
+            r.t.exec(QStringLiteral("UPDATE U_Member SET Account = %1 WHERE ID = 1").arg(QLatin1String(c.meanwhile)));
+        r.data.setValue(QStringLiteral("Account"), c.typed);
+        r.data.setValue(QStringLiteral("Name"), QStringLiteral("乙"));
+        EXPECT_EQ(r.data.post(), c.posted) << c.name;
+        EXPECT_DOUBLE_EQ(r.column("Account").toDouble(), c.after) << c.name;
+        // A refused save writes nothing at all, and says which column moved.
+        EXPECT_EQ(r.column("Name").toString(), c.posted ? QStringLiteral("乙") : QStringLiteral("甲")) << c.name;
+        EXPECT_EQ(r.data.refusedField(), c.posted ? QString() : QStringLiteral("Account")) << c.name;
+    }
+}
+
+TEST(EditRecordSet, ADifferenceGoesThroughTheEditorsOwnStatements)
+{
+    MemberRow r;
+    QVariant handed;
+    r.data.setBalance(QStringLiteral("Point"), BalanceWrite::Difference, [&](qint64 id, const QVariant &d) {
+        handed = d;
+        return QStringLiteral("UPDATE U_Member SET Point = Point + %1, Remark = 'moved' WHERE ID = %2 GO ")
+            .arg(d.toDouble())
+            .arg(id);
+    });
+    ASSERT_TRUE(r.data.edit());
+    r.data.setValue(QStringLiteral("Point"), 12);
+    ASSERT_TRUE(r.data.post());
+    EXPECT_DOUBLE_EQ(handed.toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(r.column("Point").toDouble(), 12);
+    EXPECT_EQ(r.column("Remark").toString(), QStringLiteral("moved"));
+}
+
+TEST(RecordEditSession, ARolledBackSaveLeavesTheRecordAsBeforeOk)
+{
+    test::TestDatabase t;
+    t.exec(QStringLiteral("DELETE FROM U_Touch"));
+    EditRecordSet data(t.db(), QStringLiteral("U_Touch"));
+    RecordEditSession s(data, EditMode::Add, [&](const QString &m) { t.messages() << m; });
+    s.setContext({QStringLiteral("0"), QStringLiteral("0")});
+    ASSERT_TRUE(s.StartRecord());
+    s.data().setValue(QStringLiteral("ID"), s.RecordID.toLongLong());
+    s.data().setValue(QStringLiteral("Name"), QStringLiteral("甲"));
+    const QString extra = QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (950, 'p') GO ");
+    // The editor's own write after the record fails: everything goes back.
+    EXPECT_FALSE(s.SaveRecord([&](QString &sql) { sql += extra; }, [] { return false; }));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Touch")).toInt(), 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Point WHERE ID = 950")).toInt(), 0);
+    EXPECT_EQ(data.state(), EditRecordSet::State::Insert);
+    EXPECT_TRUE(data.rows().isEmpty());
+    EXPECT_EQ(data.value(QStringLiteral("Name")).toString(), QStringLiteral("甲"));
+    // OK again, unchanged form: the record lands once.
+    EXPECT_TRUE(s.SaveRecord([&](QString &sql) { sql += extra; }, [] { return true; }));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Touch WHERE Name = '甲'")).toInt(), 1);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Point WHERE ID = 950")).toInt(), 1);
+    EXPECT_EQ(data.rows(), QList<qint64>{s.RecordID.toLongLong()});
+}
+
+TEST(RecordEditSession, ARefusedBalanceNamesItsCaptionAndCanBeRetried)
+{
+    MemberRow r;
+    r.data.setBalance(QStringLiteral("Account"), BalanceWrite::RefuseIfChanged);
+    QStringList shown;
+    RecordEditSession s(r.data, EditMode::Change, [&](const QString &m) { shown << m; });
+    s.setCaptionOf([](const QString &f) { return f == QLatin1String("Account") ? QStringLiteral("储值余额") : f; });
+    ASSERT_TRUE(s.StartRecord());
+    r.t.exec(QStringLiteral("UPDATE U_Member SET Account = 8 WHERE ID = 1"));
+    r.data.setValue(QStringLiteral("Account"), 20);
+    EXPECT_FALSE(s.SaveRecord({}));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("“储值余额”"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("10.1234")) && shown[0].contains(QStringLiteral("8"))) << shown[0].toStdString();
+    EXPECT_EQ(r.data.state(), EditRecordSet::State::Edit);
+    EXPECT_TRUE(r.data.isChanged(QStringLiteral("Account")));
+    // Put back as it was read, the same save goes through.
+    r.t.exec(QStringLiteral("UPDATE U_Member SET Account = 10.1234 WHERE ID = 1"));
+    EXPECT_TRUE(s.SaveRecord({}));
+    EXPECT_DOUBLE_EQ(r.column("Account").toDouble(), 20);
+}

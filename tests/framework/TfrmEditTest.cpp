@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tyke;
@@ -57,6 +58,36 @@ protected:
         for (const QString &s : extra)
             sql += s + QStringLiteral(" GO ");
     }
+};
+
+// A member form that shows its stored value rounded to cents and writes back
+// everything it shows, as forms do.
+class AmountEdit : public TfrmEdit {
+public:
+    explicit AmountEdit(FrameworkContext &c, QWidget *parent = nullptr) : TfrmEdit(c, parent)
+    {
+        edtName = new QLineEdit(this);
+        edtAccount = new QLineEdit(this);
+        basicGroup->form()->addRow(QStringLiteral("名称:"), edtName);
+        basicGroup->form()->addRow(QStringLiteral("储值:"), edtAccount);
+        bindEditor(edtName, QStringLiteral("Name"), BoundEditorKind::Text);
+        bindEditor(edtAccount, QStringLiteral("Account"), BoundEditorKind::Money);
+    }
+    QLineEdit *edtName, *edtAccount;
+
+protected:
+    void RecordStarted() override
+    {
+        edtName->setText(data()->value(QStringLiteral("Name")).toString());
+        edtAccount->setText(QString::number(data()->value(QStringLiteral("Account")).toDouble(), 'f', 2));
+    }
+    bool ValidateAndSave() override
+    {
+        data()->setValue(QStringLiteral("Name"), edtName->text());
+        data()->setValue(QStringLiteral("Account"), edtAccount->text().toDouble());
+        return SaveRecord();
+    }
+    void BeforePost(QString &) override {}
 };
 
 struct EditFixture : test::FrameworkStudio {
@@ -115,6 +146,9 @@ TEST(TfrmEdit, NextThreeTimesThenCancelDropsOnlyTheFourth)
     EditFixture f;
     EditRecordSet data(f.t.db(), QStringLiteral("U_Touch"));
     QPointer<TouchEdit> e = f.openEditor(&data, EditMode::Add);
+    // The list that opened the editor reloads when the editor wrote rows, even if it ends with Cancel.
+    QList<bool> closed;
+    QObject::connect(e, &TfrmResult::editorClosed, [&](bool wrote) { closed << wrote; });
     for (int i = 1; i <= 3; ++i) {
         e->edtName->setText(QStringLiteral("第%1次").arg(i));
         e->actNext->trigger();
@@ -123,6 +157,7 @@ TEST(TfrmEdit, NextThreeTimesThenCancelDropsOnlyTheFourth)
     EXPECT_EQ(e->context().mid(0, 2), (QStringList{QStringLiteral("3"), QStringLiteral("3")}));
     EXPECT_EQ(data.state(), EditRecordSet::State::Insert);
     e->actCancel->trigger();
+    EXPECT_EQ(closed, QList<bool>{true});
     EXPECT_EQ(f.t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Touch")).toInt(), 3);
     EXPECT_EQ(data.state(), EditRecordSet::State::Browse);
     QCoreApplication::processEvents();
@@ -171,4 +206,31 @@ TEST(TfrmEdit, GroupsFoldWithTheirMarks)
     EXPECT_EQ(e->basicGroup->caption(), QStringLiteral("▲ 基本信息"));
     EXPECT_FALSE(e->edtName->isVisible());
     e->actCancel->trigger();
+}
+
+TEST(TfrmEdit, AnUntouchedEditorNeverWritesWhatItShows)
+{
+    EditFixture f;
+    f.t.exec(QStringLiteral("DELETE FROM U_Member"));
+    f.t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Account) VALUES (7, '甲', 10.1234)"));
+    auto edit = [&](const std::function<void(AmountEdit &)> &change) {
+        EditRecordSet data(f.t.db(), QStringLiteral("U_Member"));
+        data.setRows({7}, 0);
+        QWidget *page = f.host.OpenPage(QStringLiteral("会员"), -1);
+        auto *e = new AmountEdit(f.ctx, page);
+        e->setHostPage(page);
+        e->open(&data, QStringLiteral("U_Member.U_Member"), EditMode::Change, {QStringLiteral("0"), QStringLiteral("0")});
+        ASSERT_TRUE(e->startEditing());
+        ASSERT_EQ(e->edtAccount->text(), QStringLiteral("10.12")); // shown to the cent
+        change(*e);
+        e->actOK->trigger();
+        EXPECT_TRUE(e->saved()) << f.shown.join(QLatin1Char('|')).toStdString();
+        QCoreApplication::processEvents();
+    };
+    edit([](AmountEdit &e) { e.edtName->setText(QStringLiteral("乙")); });
+    EXPECT_EQ(f.t.scalar(QStringLiteral("SELECT Name FROM U_Member WHERE ID = 7")).toString(), QStringLiteral("乙"));
+    EXPECT_DOUBLE_EQ(f.t.scalar(QStringLiteral("SELECT Account FROM U_Member WHERE ID = 7")).toDouble(), 10.1234);
+    // Typed by the person: written as typed.
+    edit([](AmountEdit &e) { e.edtAccount->setText(QStringLiteral("20.5")); });
+    EXPECT_DOUBLE_EQ(f.t.scalar(QStringLiteral("SELECT Account FROM U_Member WHERE ID = 7")).toDouble(), 20.5);
 }

@@ -324,3 +324,74 @@ TEST(TfrmMemberEdit, RegionListsNeedTheirParentFirst)
     EXPECT_GT(ed.cmbProvince->count(), 30);
     EXPECT_GE(ed.cmbProvince->findText(QStringLiteral("广东省")), 0);
 }
+
+TEST(TfrmMemberEdit, SavingAnUnrelatedFieldKeepsFractionsAndBalancesBookedMeanwhile)
+{
+    EditorStudio s;
+    const qint64 type = s.addType(QStringLiteral("储值卡"), 0);
+    const qint64 id = s.addMember(QStringLiteral("林小雨"), type,
+                                  QStringLiteral(", VIPType, Point, IntroPoint, Account, Credited, AvailableCredited, Discount, AllPayment"),
+                                  QStringLiteral(", '储值卡', 10.5, 2.25, 10.1234, 300.5, 99.9999, 88.125, 1234.5678"));
+    TfrmMemberEdit ed(s.ctx);
+    ASSERT_TRUE(ed.open(EditMode::Change, id, {}));
+    EXPECT_EQ(ed.edtPoint->text(), QStringLiteral("10.5"));
+    EXPECT_TRUE(ed.edtAccount->isReadOnly()); // only vouchers move an existing member's balances
+    // Another page books an order and a top-up while this editor is open.
+    s.t.exec(QStringLiteral("UPDATE U_Member SET Point = Point + 30, Account = Account - 5.5, AllPayment = AllPayment + 100 "
+                            "WHERE ID = %1").arg(id));
+    ed.edtMobile->setText(QStringLiteral("13800000000"));
+    ed.actOK->trigger();
+    ASSERT_TRUE(ed.saved()) << s.msgs.all().toStdString();
+    EXPECT_EQ(s.member(id, "Mobile").toString(), QStringLiteral("13800000000"));
+    EXPECT_DOUBLE_EQ(s.member(id, "Point").toDouble(), 40.5);
+    EXPECT_DOUBLE_EQ(s.member(id, "IntroPoint").toDouble(), 2.25);
+    EXPECT_DOUBLE_EQ(s.member(id, "Account").toDouble(), 4.6234);
+    EXPECT_DOUBLE_EQ(s.member(id, "Credited").toDouble(), 300.5);
+    EXPECT_DOUBLE_EQ(s.member(id, "AvailableCredited").toDouble(), 99.9999);
+    EXPECT_DOUBLE_EQ(s.member(id, "Discount").toDouble(), 88.125);
+    EXPECT_DOUBLE_EQ(s.member(id, "AllPayment").toDouble(), 1334.5678);
+}
+
+TEST(TfrmMemberEdit, ChoosingATypeForAnExistingMemberKeepsItsStoredValue)
+{
+    EditorStudio s;
+    const qint64 gold = s.addType(QStringLiteral("金卡"), 0, QStringLiteral("80, 365, 2000, 500"));
+    const qint64 id = s.addMember(QStringLiteral("老客"), 0, QStringLiteral(", VIPType, Account, Credited"),
+                                  QStringLiteral(", '普通卡', 66.6, 10"));
+    TfrmMemberEdit ed(s.ctx);
+    ASSERT_TRUE(ed.open(EditMode::Change, id, {}));
+    ed.applyVIPType(*TfrmVIPTypePicker::readType(s.t.db(), gold));
+    ed.actOK->trigger();
+    ASSERT_TRUE(ed.saved()) << s.msgs.all().toStdString();
+    EXPECT_EQ(s.member(id, "VIPType").toString(), QStringLiteral("金卡"));
+    EXPECT_EQ(s.member(id, "Times").toInt(), 365);
+    EXPECT_DOUBLE_EQ(s.member(id, "Account").toDouble(), 66.6);
+    EXPECT_DOUBLE_EQ(s.member(id, "Credited").toDouble(), 10);
+}
+
+TEST(TfrmMemberEdit, AFailedPhotoWriteLeavesTheNewMemberReadyToSaveAgain)
+{
+    EditorStudio s;
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("face.png"));
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(png, "PNG"));
+    s.t.conn().executeNative(QStringLiteral(
+        "CREATE TRIGGER no_photo BEFORE UPDATE OF Photo ON U_Member BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    TfrmMemberEdit ed(s.ctx);
+    ASSERT_TRUE(ed.open(EditMode::Add, 0, {}));
+    ed.edtName->setText(QStringLiteral("照片会员"));
+    ed.applyVIPType(VIPTypeValues{1, 0, QStringLiteral(",1,"), QStringLiteral("卡"), {}, {}, {}, {}, 0, {}});
+    ed.edtIntro->setText(QStringLiteral("55,66"));
+    ASSERT_TRUE(ed.loadPhotoFile(png));
+    ed.actOK->trigger();
+    EXPECT_FALSE(ed.saved());
+    EXPECT_EQ(s.count(QStringLiteral("SELECT COUNT(*) FROM U_Member")), 0);
+    EXPECT_EQ(ed.edtIntro->text(), QStringLiteral("55,66")); // the form as it was before OK
+    s.t.conn().executeNative(QStringLiteral("DROP TRIGGER no_photo"));
+    ed.actOK->trigger();
+    ASSERT_TRUE(ed.saved()) << s.msgs.all().toStdString();
+    EXPECT_EQ(s.count(QStringLiteral("SELECT COUNT(*) FROM U_Member WHERE Name = '照片会员' AND Photo IS NOT NULL")), 1);
+    EXPECT_EQ(s.member(ed.recordId(), "Intro").toString(), QStringLiteral("55,66,"));
+}

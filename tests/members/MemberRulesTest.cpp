@@ -161,6 +161,30 @@ TEST(ReferralAward, FailingBatchLeavesNoHalfAward)
     EXPECT_DOUBLE_EQ(f.introPoint(3), 5);
 }
 
+TEST(ReferralAward, TwoAwardsToOneIntroducerFromTwoPagesBothCount)
+{
+    AwardFixture f;
+    f.t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name) VALUES (10, '李小红')"));
+    f.t.exec(QStringLiteral("UPDATE U_Member SET IntroPoint = NULL WHERE ID = 3"));
+    // Two desks prepare their awards for the same introducer before either is written.
+    ReferralAwardInput a;
+    a.member = f.member;
+    a.introducerId = 3;
+    a.introducerName = QStringLiteral("李雷");
+    a.points = QStringLiteral("20.5");
+    a.newPointId = 101;
+    a.newGuid = QStringLiteral("{A}");
+    ReferralAwardInput b = a;
+    b.member.memberId = 10;
+    b.member.memberName = QStringLiteral("李小红");
+    b.newPointId = 102;
+    b.newGuid = QStringLiteral("{B}");
+    const QString first = referralAwardBatch(a), second = referralAwardBatch(b);
+    ASSERT_TRUE(f.t.db().ExecuteSql(first));
+    ASSERT_TRUE(f.t.db().ExecuteSql(second));
+    EXPECT_DOUBLE_EQ(f.introPoint(3), 41);
+}
+
 TEST(ReferralAward, NonNumericAwardRefused)
 {
     AwardFixture f;
