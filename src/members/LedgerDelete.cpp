@@ -2,6 +2,8 @@
 
 #include "members/LedgerOperations.h"
 #include "members/LedgerText.h"
+#include "members/PointVoucherRules.h"
+#include "members/TouchDates.h"
 #include "resources/StringTable.h"
 
 namespace tyke {
@@ -20,7 +22,19 @@ public:
         if (m_table == QLatin1String("U_Exchange")) {
             points(id, QStringLiteral("NameID"), ok);
         } else if (m_table == QLatin1String("U_Point")) {
-            points(id, QStringLiteral("MemberID"), ok);
+            // Only an approved voucher moved points; a referral award moved the
+            // introducer's referral points, not the points.
+            if (!flag(QStringLiteral("Inspected")))
+                return QString();
+            ResultSet award;
+            if (!m_read(ledger::fill(QStringLiteral("AwardLinkRead"), {QString::number(id)}), award)) {
+                *ok = false;
+                return QString();
+            }
+            if (!award.isEmpty() && award.integer(0, QStringLiteral("CountID")) > 0)
+                adjust(QStringLiteral("IntroPoint"), QStringLiteral("Point"), -1, ok, QStringLiteral("MemberID"));
+            else
+                points(id, QStringLiteral("MemberID"), ok);
         } else if (m_table == QLatin1String("U_Sale")) {
             points(id, QStringLiteral("NameID"), ok);
             // Spending was raised by the payable amount when the order was booked.
@@ -48,14 +62,21 @@ private:
         *ok = *ok && good;
     }
 
+    bool flag(const QString &column) const
+    {
+        const QVariant v = m_rec.value(0, column);
+        return !v.isNull() && v.toDouble() != 0.0;
+    }
+
     // Member column goes up by factor × the record's source column, when both exist.
-    void adjust(const QString &memberColumn, const QString &recordColumn, int factor, bool *ok)
+    void adjust(const QString &memberColumn, const QString &recordColumn, int factor, bool *ok,
+                const QString &memberIdColumn = QStringLiteral("NameID"))
     {
         if (!m_rec.hasColumn(recordColumn)
             || m_conn.columnKind(QStringLiteral("U_Member"), memberColumn) == ColumnKind::Unknown)
             return;
         bool good = false;
-        m_statements << ledger::adjustMemberColumnSql(m_conn, memberColumn, member(QStringLiteral("NameID")),
+        m_statements << ledger::adjustMemberColumnSql(m_conn, memberColumn, member(memberIdColumn),
                                                        factor * m_rec.number(0, recordColumn), &good);
         *ok = *ok && good;
     }
@@ -74,6 +95,19 @@ DeleteOutcome DeleteGridRecord(Database &db, const QString &table, const QList<q
 {
     if (ids.isEmpty())
         return DeleteOutcome::Declined;
+    if (table == QLatin1String("U_Point")) {
+        // A voucher an order, exchange or receipt wrote goes with that voucher only:
+        // deleting it here would take its points back a second time later.
+        for (const qint64 id : ids) {
+            bool ok = false;
+            const bool linked = isLinkedPointVoucher(db.connection(), id, &ok);
+            if (!ok || linked) {
+                if (prompts.inform)
+                    prompts.inform(ok ? Str(QStringLiteral("Ledger/LinkedPointVoucher")) : messages::kReadFailed);
+                return DeleteOutcome::Refused;
+            }
+        }
+    }
     if (!prompts.confirm || !prompts.confirm(Str(QStringLiteral("Ledger/DeleteQuestion"))))
         return DeleteOutcome::Declined;
 
@@ -106,6 +140,10 @@ DeleteOutcome DeleteGridRecord(Database &db, const QString &table, const QList<q
             return fail();
         const QString cascade = ledger::deleteCascadeSql(read, table, id, &ok);
         if (!ok || !ledger::runBatch(conn, cascade))
+            return fail();
+        // The member's first and latest contact follow the contacts that are left.
+        if (table == QLatin1String("U_Touch") && rec.integer(0, QStringLiteral("NameID")) > 0
+            && !ledger::runBatch(conn, touchDatesRecomputeSql(rec.integer(0, QStringLiteral("NameID")))))
             return fail();
     }
     if (!tx.commit())

@@ -17,10 +17,12 @@ struct DeletePrompts {
     MessageHandler inform;
 };
 
-enum class DeleteOutcome { Deleted, Declined, Failed };
+enum class DeleteOutcome { Deleted, Declined, Refused, Failed };
 
 // Deletes the records ids of table (the list page passes its focused record).
 // Declined: the question was answered No (or there was nothing to delete); nothing changed.
+// Refused: the record may not be deleted here (a point voucher that belongs to an
+// order, exchange or receipt); the reason was shown and nothing changed.
 // Failed: the update-failure message was shown and nothing changed.
 DeleteOutcome DeleteGridRecord(Database &db, const QString &table, const QList<qint64> &ids,
                                const DeletePrompts &prompts);

@@ -1,7 +1,10 @@
 #include "members/LedgerSql.h"
 
 #include "engine/Database.h"
+#include "engine/SqlText.h"
 #include "members/LedgerText.h"
+
+#include <cmath>
 
 namespace tyke {
 
@@ -13,6 +16,13 @@ QString memberMoneyChange(const QString &column, qint64 memberId, Money amount)
     // The balance goes down by a positive amount.
     return ledger::fill(column + QStringLiteral("Repair"), {id}) + QStringLiteral(" GO ")
         + ledger::fill(column + QStringLiteral("Change"), {ledger::signedTerm(amount > Money(), amount), id});
+}
+
+QString guardedDecrease(const QString &column, qint64 memberId, const QString &amount)
+{
+    const QString id = QString::number(memberId);
+    return ledger::fill(column + QStringLiteral("Repair"), {id}) + QStringLiteral(" GO ")
+        + ledger::fill(column + QStringLiteral("Decrease"), {amount, id, amount});
 }
 
 bool isTrue(const QVariant &v)
@@ -31,6 +41,26 @@ QString AccountChangeSql(qint64 memberId, Money amount)
 QString AvailableCreditedChangeSql(qint64 memberId, Money amount)
 {
     return memberMoneyChange(QStringLiteral("AvailableCredited"), memberId, amount);
+}
+
+QString CreditedChangeSql(qint64 memberId, Money amount)
+{
+    return memberMoneyChange(QStringLiteral("Credited"), memberId, amount);
+}
+
+QString AccountDecreaseGuardedSql(qint64 memberId, Money amount)
+{
+    return guardedDecrease(QStringLiteral("Account"), memberId, amount.abs().toSqlText());
+}
+
+QString CreditedDecreaseGuardedSql(qint64 memberId, Money amount)
+{
+    return guardedDecrease(QStringLiteral("Credited"), memberId, amount.abs().toSqlText());
+}
+
+QString PointDecreaseGuardedSql(qint64 memberId, double points)
+{
+    return guardedDecrease(QStringLiteral("Point"), memberId, ledger::quantityText(std::fabs(points)));
 }
 
 QString PointChangeSql(qint64 memberId, Money threshold, double points, const LedgerOptions &options)
@@ -70,6 +100,19 @@ QString SaleStockRestoreSql(Database &db, qint64 saleId, bool *ok)
 }
 
 namespace ledger {
+
+GuardedRun runGuarded(Connection &conn, const QString &batch)
+{
+    const QStringList pieces = sql::splitBatch(batch);
+    for (int i = 0; i < pieces.size(); ++i) {
+        int changed = 0;
+        if (!conn.execute(pieces[i], &changed))
+            return GuardedRun::Failed;
+        if (i == pieces.size() - 1 && changed != 1)
+            return GuardedRun::Refused;
+    }
+    return GuardedRun::Done;
+}
 
 QString stockChangeSql(qint64 productId, double quantity)
 {

@@ -11,6 +11,7 @@
 
 namespace tyke {
 
+class Connection;
 class Database;
 
 // Stored value goes down by amount (a negative amount gives back). NULL repaired
@@ -18,6 +19,16 @@ class Database;
 QString AccountChangeSql(qint64 memberId, Money amount);
 // Remaining credit goes down by amount, as AccountChangeSql.
 QString AvailableCreditedChangeSql(qint64 memberId, Money amount);
+// The credit line goes down by amount, as AccountChangeSql.
+QString CreditedChangeSql(qint64 memberId, Money amount);
+
+// Decreases of balances that must not go below zero: the NULL repair, " GO ", then
+// a decrease by the amount (taken as positive) that changes the member's row only
+// while at least that much is left. Run with ledger::runGuarded, which refuses when
+// the last statement changed no row. No trailing " GO ".
+QString AccountDecreaseGuardedSql(qint64 memberId, Money amount);
+QString CreditedDecreaseGuardedSql(qint64 memberId, Money amount);
+QString PointDecreaseGuardedSql(qint64 memberId, double points);
 // Points go up by points; empty when the member's spending (threshold) has not
 // reached PointStart while UsePointStart is on, or when point approval is on.
 QString PointChangeSql(qint64 memberId, Money threshold, double points, const LedgerOptions &options);
@@ -40,6 +51,11 @@ namespace ledger {
 // Reads one result; false on failure. Lets the delete run its reads inside its own
 // transaction and report a failure once.
 using SqlReader = std::function<bool(const QString &sql, ResultSet &out)>;
+
+enum class GuardedRun { Done, Refused, Failed };
+// Runs a " GO " batch on the connection inside the caller's transaction; Refused
+// when its last statement (the guarded decrease) changed no row. The caller rolls back.
+GuardedRun runGuarded(Connection &conn, const QString &batch);
 
 // Stock of a product up by quantity (down for a negative one), NULL repaired first.
 QString stockChangeSql(qint64 productId, double quantity);

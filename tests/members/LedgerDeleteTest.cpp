@@ -76,7 +76,7 @@ Money money(const char *text)
 // order 10 (shoots, a stock line of product 1 ×2, a package line, its point voucher 20
 // with link, its cash-in 30 with link, an introducer award 21 to member 2), exchange 40
 // (a stock line of product 1 ×3, a line of product 2 not stock-kept, its point voucher 22),
-// point voucher 23, cash-in 31 with a linked point voucher 24. Member 2 has order 11,
+// point voucher 23 (approved), cash-in 31 with a linked point voucher 24. Member 2 has order 11,
 // exchange 41, point voucher 25 and cash-in 32 of its own.
 void buildStudio(TestDatabase &t, double orderPoints = 30)
 {
@@ -106,7 +106,7 @@ void buildStudio(TestDatabase &t, double orderPoints = 30)
     t.exec(QStringLiteral("INSERT INTO U_Point (ID, MemberID, Point, Type) VALUES (22, 1, 30, '积分兑换')"));
     t.exec(QStringLiteral("INSERT INTO R_Point (ID, PointID, ExchangeID) VALUES (4, 22, 40)"));
 
-    t.exec(QStringLiteral("INSERT INTO U_Point (ID, MemberID, Point, Type) VALUES (23, 1, 15, '手工积分')"));
+    t.exec(QStringLiteral("INSERT INTO U_Point (ID, MemberID, Point, Type, Inspected) VALUES (23, 1, 15, '手工积分', -1)"));
     t.exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney, Type) VALUES (31, 1, 300, '充值')"));
     t.exec(QStringLiteral("INSERT INTO U_Point (ID, MemberID, Point, Type) VALUES (24, 1, 5, '充值积分')"));
     t.exec(QStringLiteral("INSERT INTO R_Point (ID, PointID, CashInID) VALUES (5, 24, 31)"));
@@ -201,6 +201,56 @@ TEST(LedgerDelete, PointVoucherTouchesNothingElse)
     EXPECT_EQ(count(t, QStringLiteral("U_Point")), 5);
     // Everything else as it was, its own link row gone with it.
     EXPECT_EQ(snapshot(t, {QStringLiteral("U_Member"), QStringLiteral("U_Point")}), before);
+}
+
+TEST(LedgerDelete, PointVoucherTakesBackOnlyWhatItApplied)
+{
+    TestDatabase t;
+    buildStudio(t);
+    // Waiting for approval: its points never reached the member.
+    t.exec(QStringLiteral("INSERT INTO U_Point (ID, MemberID, Point, Type, Inspected) VALUES (26, 1, 50, '手工积分', 0)"));
+    // An approved referral award raised the introducer's referral points, not the points.
+    t.exec(QStringLiteral("UPDATE U_Member SET IntroPoint = 10 WHERE ID = 2"));
+    t.exec(QStringLiteral("INSERT INTO U_Point (ID, MemberID, Point, Type, Inspected) VALUES (27, 2, 10, '转介绍奖励', -1)"));
+    t.exec(QStringLiteral("INSERT INTO R_Point (ID, PointID, IntroducerID) VALUES (9, 27, 1)"));
+    Answers a;
+    ASSERT_EQ(DeleteGridRecord(t.db(), QStringLiteral("U_Point"), {26}, a.prompts()), DeleteOutcome::Deleted);
+    EXPECT_DOUBLE_EQ(memberNumber(t, 1, "Point"), 200);
+    ASSERT_EQ(DeleteGridRecord(t.db(), QStringLiteral("U_Point"), {27}, a.prompts()), DeleteOutcome::Deleted);
+    EXPECT_DOUBLE_EQ(memberNumber(t, 2, "Point"), 60);
+    EXPECT_DOUBLE_EQ(memberNumber(t, 2, "IntroPoint"), 0);
+    EXPECT_EQ(count(t, QStringLiteral("U_Point WHERE ID IN (26, 27)")), 0);
+}
+
+TEST(LedgerDelete, PointVouchersOfOtherVouchersAreNotDeletedFromTheList)
+{
+    TestDatabase t;
+    buildStudio(t);
+    const QStringList before = snapshot(t);
+    for (qint64 id : {20, 22, 24}) { // an order's, an exchange's and a receipt's
+        Answers a;
+        EXPECT_EQ(DeleteGridRecord(t.db(), QStringLiteral("U_Point"), {id}, a.prompts()), DeleteOutcome::Refused) << id;
+        EXPECT_TRUE(a.asked.isEmpty()) << id;
+        ASSERT_EQ(a.shown.size(), 1) << id;
+        EXPECT_TRUE(a.shown[0].contains(QStringLiteral("只能随原单据"))) << a.shown[0].toStdString();
+    }
+    EXPECT_EQ(snapshot(t), before);
+}
+
+TEST(LedgerDelete, ContactDeletedRecomputesTheMembersContactDates)
+{
+    TestDatabase t;
+    buildStudio(t);
+    t.exec(QStringLiteral("INSERT INTO U_Touch (ID, NameID, Touch, TouchTime) VALUES (1, 1, '回访', #2025-01-05#)"));
+    t.exec(QStringLiteral("INSERT INTO U_Touch (ID, NameID, Touch, TouchTime) VALUES (2, 1, '回访', #2025-03-10#)"));
+    t.exec(QStringLiteral("UPDATE U_Member SET FirstTouchDate = #2025-01-05#, LatestTouchDate = #2025-03-10# WHERE ID = 1"));
+    Answers a;
+    ASSERT_EQ(DeleteGridRecord(t.db(), QStringLiteral("U_Touch"), {2}, a.prompts()), DeleteOutcome::Deleted);
+    const auto date = [&](const char *column) {
+        return t.scalar(QStringLiteral("SELECT %1 FROM U_Member WHERE ID = 1").arg(QLatin1String(column))).toDate();
+    };
+    EXPECT_EQ(date("FirstTouchDate"), QDate(2025, 1, 5));
+    EXPECT_EQ(date("LatestTouchDate"), QDate(2025, 1, 5));
 }
 
 TEST(LedgerDelete, CashInDeletesItsLinkedPointVouchersAndLeavesPointsAlone)

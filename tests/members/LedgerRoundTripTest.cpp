@@ -234,7 +234,8 @@ private:
         const qint64 m = member();
         const qint64 id = m_t.db().NextID(QStringLiteral("U_Point"));
         const double p = pick(-20, 60) / 4.0;
-        run(QStringLiteral("INSERT INTO U_Point (ID, MemberID, Point, Type) VALUES (%1, %2, %3, '手工积分') GO ")
+        // Approved as it is saved (no point approval), so its points are applied.
+        run(QStringLiteral("INSERT INTO U_Point (ID, MemberID, Point, Type, Inspected) VALUES (%1, %2, %3, '手工积分', -1) GO ")
                 .arg(id).arg(m).arg(ledger::quantityText(p))
             + PointChangeSql(m, allPayment(m), p, m_options));
         m_points[id] = m;
