@@ -219,6 +219,10 @@ SchemaDefinition studioMainSchema()
     // The member list sorted by name reads its first screen from this index
     // instead of sorting every open member first.
     s.migrations.push_back({2, QStringLiteral("CREATE INDEX IX_Member_Closed_Name ON U_Member(Closed, Name)")});
+    // The product picker and the order and exchange lines find a product by the
+    // code or bar code typed or scanned at the desk.
+    s.migrations.push_back({3, QStringLiteral("CREATE INDEX IX_Product_Code ON U_Product(Code);\n"
+                                              "CREATE INDEX IX_Product_BarCode ON U_Product(BarCode)")});
     return s;
 }
 
