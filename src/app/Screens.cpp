@@ -1,6 +1,7 @@
 #include "app/Screens.h"
 
 #include "app/MemberScreens.h"
+#include "app/OrderScreens.h"
 #include "shell/TStudioSession.h"
 
 namespace tyke {
@@ -11,6 +12,7 @@ void plugInScreens(TStudioSession &studio)
     // studio.mainWindow().setActionHandler("actMemberList", ...) for the actions whose
     // screens it owns. Actions without a screen stay disabled.
     RegisterMemberScreens(studio);
+    RegisterOrderScreens(studio);
 }
 
 } // namespace tyke
