@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "foundation/MessageBoxes.h"
 #include "framework/FrameworkContext.h"
+#include "framework/GridColumnBuilder.h"
 #include "framework/GridLayoutFile.h"
 #include "framework/GridListModel.h"
 #include "framework/TframeFastQuery.h"
@@ -89,9 +90,17 @@ void TfrmModalSelect::RunQuery()
         ShowInformation(this, Str(QStringLiteral("ReadFailed")));
         return;
     }
-    // Captions from the catalogue; columns without one stay hidden.
+    // The columns of the table's list, in its order and with its widths; a result the
+    // catalogue does not describe shows its captioned columns as they come.
     GridColumns cols;
-    for (const QString &field : m_model->resultColumns()) {
+    const QList<FieldInfoRow> rows = m_ctx.catalogue ? m_ctx.catalogue->ListColumns(m_table, m_model->resultColumns())
+                                                     : QList<FieldInfoRow>();
+    if (!rows.isEmpty()) {
+        cols = GridColumnBuilder::fromCatalogue(rows, m_model->resultColumns());
+        for (GridColumn &c : cols)
+            c.kind = m_ctx.db->connection().columnKind(m_table, c.field);
+    }
+    for (const QString &field : rows.isEmpty() ? m_model->resultColumns() : QStringList()) {
         GridColumn c;
         c.field = field;
         c.caption = m_ctx.catalogue ? m_ctx.catalogue->FieldDisplayName(m_table, field) : QString();

@@ -16,6 +16,11 @@ bool isDecimalText(const QString &t)
 constexpr double kLimit = 1e11;
 } // namespace
 
+QString linePriceText(const Money &price)
+{
+    return price.units() % 100 == 0 ? price.toText(2) : price.toSqlText();
+}
+
 std::optional<Money> linePrice(const QString &text)
 {
     const QString t = text.trimmed();

@@ -23,6 +23,9 @@ struct PackageLine {
     bool counts() const { return id != 0 && !name.trimmed().isEmpty(); }
 };
 
+// A price as a line shows it: two places at least, all four when they are used.
+QString linePriceText(const Money &price);
+
 // A cell value read as its kind: empty text is 0; nothing for text that is no number
 // (or one too large to keep).
 std::optional<Money> linePrice(const QString &text);

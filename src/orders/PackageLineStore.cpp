@@ -53,7 +53,7 @@ bool readPackageLines(Database &db, qint64 packageId, QList<PackageLine> *out)
         l.spec = rs.text(r, QStringLiteral("Spec"));
         l.unit = rs.text(r, QStringLiteral("Unit"));
         const QVariant price = rs.value(r, QStringLiteral("Price"));
-        l.price = price.isNull() ? QString() : Money::fromVariant(price).toSqlText();
+        l.price = price.isNull() ? QString() : linePriceText(Money::fromVariant(price));
         const QVariant number = rs.value(r, QStringLiteral("Number"));
         l.number = number.isNull() ? QString() : ledger::quantityText(number.toDouble());
         out->push_back(l);
@@ -72,6 +72,7 @@ QString packageLinesSaveSql(qint64 packageId, bool existing, bool isPackage, con
         out += QLatin1Char(' ') + s("PackageLinesDeleteSql").arg(master) + QStringLiteral(" GO ");
     if (!isPackage)
         return out;
+    int position = 0;
     for (const PackageLine &l : lines) {
         if (!l.counts())
             continue;
@@ -79,7 +80,9 @@ QString packageLinesSaveSql(qint64 packageId, bool existing, bool isPackage, con
         const double number = lineNumber(l.number).value_or(0.0);
         const qint64 product = l.stored ? l.productId : l.id;
         out += QLatin1Char(' ')
+            // The position first: the texts that follow may hold anything.
             + s("PackageLineInsertSql")
+                  .arg(++position)
                   .arg(master, product > 0 ? QString::number(product) : QStringLiteral("NULL"), sql::quote(newGuid()),
                        sql::quote(l.name), sql::quote(l.code), sql::quote(l.spec), sql::quote(l.unit),
                        price.toSqlText(), ledger::quantityText(number))

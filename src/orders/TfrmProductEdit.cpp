@@ -53,10 +53,7 @@ QLineEdit *numberEdit(QWidget *parent, bool whole)
 
 // Money as stored: two places at least, all four when they are used, so a shown
 // amount reads back exactly.
-QString moneyText(const Money &m)
-{
-    return m.units() % 100 == 0 ? m.toText(2) : m.toSqlText();
-}
+QString moneyText(const Money &m) { return linePriceText(m); }
 QString moneyText(const QVariant &v) { return moneyText(Money::fromVariant(v)); }
 
 Money moneyOf(const QLineEdit *e)
@@ -262,7 +259,7 @@ void TfrmProductEdit::buildForm()
         {mmRemark, "Remark"},
     };
     for (const auto &[w, f] : bound)
-        bindEditor(w, QLatin1String(f), BoundEditorKind::Text);
+        bindEditor(w, QLatin1String(f));
 
     connect(btnType, &QToolButton::clicked, this, &TfrmProductEdit::chooseType);
     connect(btnSpecList, &QPushButton::clicked, this, [this] {
@@ -329,6 +326,10 @@ void TfrmProductEdit::RecordStarted()
             r.setValue(QStringLiteral("Type"), type->name);
         }
     }
+    // Stock moves by difference through the ledger's statement on an existing product.
+    data()->setBalance(QStringLiteral("Number"), BalanceWrite::Difference, [](qint64 id, const QVariant &d) {
+        return ledger::stockChangeSql(id, d.toDouble());
+    });
     loadFields();
     QList<PackageLine> lines;
     if (!add && !readPackageLines(*m_ctx.db, recordId(), &lines))
@@ -404,7 +405,6 @@ void TfrmProductEdit::loadFields()
     chkPackage->setChecked(flag("Package", false));
     m_stocksLoaded = chkStocks->isChecked();
     edtNumber->setText(numberText(r.value(QStringLiteral("Number")), 2));
-    m_numberShown = edtNumber->text();
     edtPoint->setText(numberText(r.value(QStringLiteral("Point")), 2));
 }
 
@@ -441,9 +441,12 @@ void TfrmProductEdit::storeFields()
     if (chkPackage->isChecked())
         r.setValue(QStringLiteral("Growing"), std::max(kMinGrowing, edtGrowing->value()));
     // Stock is a balance: a new product opens with what was typed; an existing one
-    // moves by the difference (BeforePost), so stock taken meanwhile is kept.
+    // moves by the difference, so stock taken meanwhile is kept. One that stops
+    // keeping stock has its count cleared (BeforePost).
     if (add)
         r.setValue(QStringLiteral("Number"), chkStocks->isChecked() ? numberOf(edtNumber) : 0.0);
+    else if (chkStocks->isChecked())
+        r.setValue(QStringLiteral("Number"), numberOf(edtNumber));
     r.setValue(QStringLiteral("PYCode"), PinyinInitials(edtName->text().trimmed()));
 }
 
@@ -503,7 +506,7 @@ void TfrmProductEdit::selectExecute()
     l.name = dlg.value(QStringLiteral("Name")).toString();
     l.spec = dlg.value(QStringLiteral("Spec")).toString();
     l.unit = dlg.value(QStringLiteral("Unit")).toString();
-    l.price = Money::fromVariant(dlg.value(QStringLiteral("Price"))).toSqlText();
+    l.price = linePriceText(Money::fromVariant(dlg.value(QStringLiteral("Price"))));
     l.number = QStringLiteral("1");
     l.inPrice = Money::fromVariant(dlg.value(QStringLiteral("InPrice")));
     tvPackage->appendLine(l);
@@ -547,10 +550,6 @@ bool TfrmProductEdit::ValidateAndSave()
         if (edtGrowing->value() < kMinGrowing)
             return refuse(edtGrowing, CleanCaption(caption(QStringLiteral("Growing"))));
     }
-    const QString code = edtCode->text().trimmed();
-    if (!code.isEmpty() && refuseUsedCode(code))
-        return false;
-
     storeFields();
     EditRecordSet &r = *data();
     if (mode() == EditMode::Add) {
@@ -570,20 +569,20 @@ bool TfrmProductEdit::ValidateAndSave()
 void TfrmProductEdit::BeforePost(QString &extraSql)
 {
     const bool existing = mode() == EditMode::Change;
-    if (existing) {
-        const qint64 id = recordId();
-        if (m_stocksLoaded && !chkStocks->isChecked()) {
-            // No longer kept in stock: the count means nothing any more.
-            extraSql += QLatin1Char(' ') + s("StockClearSql").arg(id) + QStringLiteral(" GO ");
-        } else if (chkStocks->isChecked() && edtNumber->text() != m_numberShown) {
-            const double before = data()->value(QStringLiteral("Number")).toDouble();
-            const double typed = numberOf(edtNumber);
-            if (typed != before)
-                extraSql += ledger::stockChangeSql(id, typed - before);
-        }
-    }
+    // No longer kept in stock: the count means nothing any more.
+    if (existing && m_stocksLoaded && !chkStocks->isChecked())
+        extraSql += QLatin1Char(' ') + s("StockClearSql").arg(recordId()) + QStringLiteral(" GO ");
     extraSql += packageLinesSaveSql(recordId(), existing, chkPackage->isChecked(), tvPackage->lines(),
                                     [] { return Database::NewGuid(); });
+}
+
+bool TfrmProductEdit::AfterPost()
+{
+    // A code names one product; checked inside the save, against what is stored now.
+    const QString code = edtCode->text().trimmed();
+    if (code.isEmpty() || (mode() == EditMode::Change && !editorChanged(QStringLiteral("Code"))))
+        return true;
+    return !refuseUsedCode(code);
 }
 
 } // namespace tyke

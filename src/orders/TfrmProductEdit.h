@@ -67,6 +67,7 @@ protected:
     bool ValidateAndSave() override;
     void RecordStarted() override;
     void BeforePost(QString &extraSql) override;
+    bool AfterPost() override;
 
 private:
     void buildForm();
@@ -82,7 +83,6 @@ private:
     QHash<QString, QLabel *> m_labelOf;
     qint64 m_typeId = 0;
     bool m_stocksLoaded = true;
-    QString m_numberShown;  // the stock as shown when the record started
 };
 
 } // namespace tyke

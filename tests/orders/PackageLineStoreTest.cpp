@@ -59,7 +59,7 @@ TEST_F(PackageStore, LinesWrittenAndReadBackKeepTheirPurchasePrice)
     EXPECT_EQ(back[0].name, QStringLiteral("水晶相册"));
     EXPECT_EQ(back[0].productId, 10);
     EXPECT_TRUE(back[0].stored);
-    EXPECT_EQ(back[0].price, QStringLiteral("100"));
+    EXPECT_EQ(back[0].price, QStringLiteral("100.00"));
     EXPECT_EQ(back[0].number, QStringLiteral("2"));
     const PackageSums sums = SumPackage(back);
     EXPECT_EQ(sums.price.toSqlText(), QStringLiteral("250"));
@@ -132,14 +132,14 @@ TEST_F(PackageStore, ARewriteReplacesTheShownLinesAndAnUnpackagedProductKeepsNon
     EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_ProductD WHERE MasterID = 20 AND Closed = 0")).toInt(), 0);
 }
 
-TEST_F(PackageStore, TextsWithQuotesAreStoredAsTyped)
+TEST_F(PackageStore, TextsWithQuotesAndPercentSignsAreStoredAsTyped)
 {
-    PackageLine l = picked(10, "X'01", "O'Neil 相册", "100", "1.5", "40");
+    PackageLine l = picked(10, "X'01", "O'Neil %2 相册", "100", "1.5", "40");
     l.spec = QStringLiteral("8'*10'");
     ASSERT_TRUE(s.t.db().ExecuteSql(packageLinesSaveSql(20, false, true, {l}, guids)));
     const QList<PackageLine> back = read(20);
     ASSERT_EQ(back.size(), 1);
-    EXPECT_EQ(back[0].name, QStringLiteral("O'Neil 相册"));
+    EXPECT_EQ(back[0].name, QStringLiteral("O'Neil %2 相册"));
     EXPECT_EQ(back[0].code, QStringLiteral("X'01"));
     EXPECT_EQ(back[0].spec, QStringLiteral("8'*10'"));
     EXPECT_EQ(back[0].number, QStringLiteral("1.5"));
