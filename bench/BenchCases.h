@@ -24,6 +24,8 @@ void registerGridModelCases();
 // Compares the list model's first screens (plain, sorted, filtered) and its end with SQLite's.
 bool verifyGridModel();
 void registerCatalogueCases();
+// The product picker's look-ups on the catalogue grown to 20,000 products.
+void registerProductPickerCases();
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

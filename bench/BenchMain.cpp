@@ -1,6 +1,7 @@
 // Runs the engine-against-SQLite benchmarks on the generated studio. Google
 // Benchmark flags apply (--benchmark_filter=condition, --benchmark_repetitions=3).
-// TYKESHOT_BENCH_MEMBERS / _ORDERS / _VOUCHERS shrink the studio for a quick try.
+// TYKESHOT_BENCH_MEMBERS / _ORDERS / _VOUCHERS shrink the studio for a quick try;
+// TYKESHOT_BENCH_PRODUCTS sets the catalogue (20,000 by default).
 #include "BenchCases.h"
 #include "BenchStudio.h"
 #include "RatioReporter.h"
@@ -23,6 +24,8 @@ double ratioTarget(const std::string &caseName)
         return 1.30;
     if (starts("grid_model/"))
         return 2.0;
+    if (starts("product_pick/") || starts("product_lookup/"))
+        return 1.25;
     if (starts("catalogue_load"))
         return 3.5;
     if (starts("catalogue_lookup"))
@@ -57,6 +60,8 @@ int main(int argc, char **argv)
     scale.members = envInt("TYKESHOT_BENCH_MEMBERS", scale.members);
     scale.orders = envInt("TYKESHOT_BENCH_ORDERS", scale.orders);
     scale.vouchers = envInt("TYKESHOT_BENCH_VOUCHERS", scale.vouchers);
+    // The product picker is measured on a catalogue of 20,000 products.
+    scale.products = envInt("TYKESHOT_BENCH_PRODUCTS", 20000);
     QString error;
     const QString cached = benchdata::cachedStudio(scale, &error);
     const QString scratch = cached.isEmpty() ? QString() : benchdata::scratchCopy(cached, &error);
@@ -64,8 +69,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot prepare the benchmark studio: %s\n", qPrintable(error));
         return 1;
     }
-    std::fprintf(stderr, "studio: %s (%d members, %d orders, %d vouchers)\n", qPrintable(scratch), scale.members, scale.orders,
-                 scale.vouchers);
+    std::fprintf(stderr, "studio: %s (%d members, %d orders, %d vouchers, %d products)\n", qPrintable(scratch), scale.members,
+                 scale.orders, scale.vouchers, scale.products);
 
     bench::registerMemberListCases();
     bench::registerConditionCases();
@@ -74,6 +79,7 @@ int main(int argc, char **argv)
     bench::registerOrderBatchCases();
     bench::registerTranslationCases();
     bench::registerCatalogueCases();
+    bench::registerProductPickerCases();
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;

@@ -41,7 +41,9 @@ QString cachedStudio(const StudioScale &scale, QString *error)
                              .arg(scale.orders)
                              .arg(scale.vouchers)
                              .arg(scale.seed);
-    const QString path = dir + QLatin1Char('/') + name;
+    // A grown catalogue is a studio of its own; the default one keeps its name.
+    const QString grown = scale.products > 0 ? QStringLiteral("-p%1").arg(scale.products) : QString();
+    const QString path = dir + QLatin1Char('/') + QString(name).replace(QStringLiteral(".db"), grown + QStringLiteral(".db"));
     if (QFileInfo::exists(path))
         return path;
     // Generated under a temporary name: an interrupted run never leaves a

@@ -288,6 +288,58 @@ QString studioReferenceTime()
     return QString::fromStdString(stamp(daysFromCivil(kRefYear, kRefMonth, kRefDay), kRefSeconds));
 }
 
+namespace {
+
+// Plain products of a grown catalogue: style, material and item with their pinyin
+// initials, a size, a code, a 13-digit bar code and prices; IDs follow firstId.
+struct Word {
+    const char *text, *initials;
+};
+const Word kStyles[] = {{"经典", "JD"}, {"韩式", "HS"}, {"欧式", "OS"}, {"复古", "FG"}, {"童趣", "TQ"}, {"简约", "JY"},
+                        {"森系", "SX"}, {"宫廷", "GT"}};
+const Word kMaterials[] = {{"水晶", "SJ"}, {"皮质", "PZ"}, {"实木", "SM"}, {"亚克力", "YKL"}, {"陶瓷", "TC"}, {"金属", "JS"},
+                           {"布艺", "BY"}};
+struct Item {
+    Word word;
+    const char *unit;
+    int type; // index into the product types
+    double price;
+};
+const Item kItems[] = {{{"相册", "XC"}, "本", 1, 680}, {{"摆台", "BT"}, "个", 2, 168}, {{"框画", "KH"}, "幅", 3, 298},
+                       {{"放大照片", "FDZP"}, "张", 4, 48}, {{"台历", "TL"}, "本", 6, 128}, {{"拼图", "PT"}, "盒", 6, 88},
+                       {{"马克杯", "MKB"}, "个", 6, 58}, {{"钥匙扣", "YSK"}, "个", 6, 25}};
+const char *const kSizes[] = {"6*8", "8*10", "10*12", "12*15", "14*14", "16*20", "20*24", "24*36"};
+
+void addCatalogueProducts(sqlite3 *db, const StudioScale &scale, std::int64_t firstId, const std::vector<std::int64_t> &typeIds,
+                          std::int64_t today, std::string *err)
+{
+    Rng rng{scale.seed ^ 0x5052'4F44'5543'5453ull};
+    Insert ins(db, "U_Product", {"ID", "GUID", "Closed", "Code", "BarCode", "PYCode", "List", "Name", "Type", "TypeID", "Spec",
+                                 "Unit", "Price", "InPrice", "Point", "Stocks", "Number", "Package", "CanAgio", "Growing",
+                                 "CreateDate"}, err);
+    const int extra = scale.products - int(products().size());
+    for (int n = 1; n <= extra; ++n) {
+        const Word &style = kStyles[rng.below(int(std::size(kStyles)))];
+        const Word &material = kMaterials[rng.below(int(std::size(kMaterials)))];
+        const Item &item = kItems[rng.skewed(std::size(kItems))];
+        const int model = rng.between(1, 99);
+        const std::string name = std::string(style.text) + material.text + item.word.text + " " + padded("", model, 2) + "款";
+        const std::string py = std::string(style.initials) + material.initials + item.word.initials + padded("", model, 2);
+        // EAN-13 style: a studio prefix and the running number.
+        const std::string barCode = "69" + padded("", 2026000000LL + n, 11);
+        const double price = money(item.price * (0.6 + rng.unit()));
+        const bool stocked = item.type == 6 || rng.chance(0.4);
+        const std::int64_t id = firstId + n;
+        ins.integer(id).text(guid(rng)).integer(0).text(padded("SP", n, 6)).text(barCode).text(py).integer(int(id))
+            .text(name).text(kProductTypes[item.type]).integer(typeIds[std::size_t(item.type)])
+            .text(kSizes[rng.below(int(std::size(kSizes)))]).text(item.unit).real(price).real(money(price * 0.35))
+            .real(std::floor(price * 2)).integer(stocked ? -1 : 0).real(stocked ? rng.between(0, 800) : 0).integer(0)
+            .integer(-1).integer(0).text(stamp(today - rng.between(30, 2000))).row();
+    }
+}
+
+} // namespace
+
 bool StudioGenerator::generate(const QString &path, QString *error) const
 {
     auto failWith = [&](const std::string &why) {
@@ -409,6 +461,9 @@ bool StudioGenerator::generate(const QString &path, QString *error) const
                 .integer(pr.stocked ? -1 : 0).real(pr.stocked ? 500 : 0).integer(pr.growing > 0 ? -1 : 0).integer(-1)
                 .integer(pr.growing).text(stamp(today - 3000)).row();
         }
+        // A grown catalogue, from a generator of its own so the rest of the studio stays as it is.
+        if (err.empty() && m_scale.products > int(prods.size()))
+            addCatalogueProducts(db, m_scale, base + std::int64_t(prods.size()), typeIds, today, &err);
     }
     const int packageCount = int(std::count_if(prods.begin(), prods.end(), [](const Product &x) { return x.growing > 0; }));
 

@@ -13,6 +13,10 @@ struct StudioScale {
     // Cash-in vouchers and point vouchers together; each is tied to one order.
     int vouchers = 200000;
     std::uint64_t seed = 20260615;
+    // Products in the catalogue: above the 24 named products and packages, plain
+    // products with codes, bar codes and pinyin initials are added up to this
+    // number; nothing else in the studio changes with it.
+    int products = 0;
 };
 
 // The moment the generated studio considers "now"; benchmarks pin the

@@ -156,3 +156,25 @@ TEST_F(StudioGeneratorTest, TotalsAndLinksAgree)
 }
 
 } // namespace
+
+TEST_F(StudioGeneratorTest, AGrownCatalogueAddsFindableProductsAndChangesNothingElse)
+{
+    StudioScale grown = kSmall;
+    grown.products = 500;
+    const QString bigger = dir.filePath(QStringLiteral("grown.db"));
+    QString error;
+    ASSERT_TRUE(StudioGenerator(grown).generate(bigger, &error)) << error.toStdString();
+    Db small(path), db(bigger);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM U_Product"), 500);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT Code) FROM U_Product"), 500);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT BarCode) FROM U_Product WHERE BarCode IS NOT NULL"), 500 - 24);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM U_Product WHERE PYCode IS NULL AND ID > 24"), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM U_Product p LEFT JOIN U_ProductType t ON t.ID = p.TypeID WHERE t.ID IS NULL"), 0);
+    // The first 24 products and every other table are those of the studio without the option.
+    for (const char *t : kTables) {
+        const QByteArray sql = QByteArray("SELECT * FROM ").append(t).append(" WHERE ID <= 100000000 ORDER BY ID");
+        const QByteArray limited = QByteArray(sql).replace("100000000", "24");
+        const char *query = QByteArray(t) == "U_Product" ? limited.constData() : sql.constData();
+        EXPECT_EQ(small.rows(query), db.rows(query)) << t;
+    }
+}

@@ -24,6 +24,8 @@ int main(int argc, char **argv)
             scale.orders = v.toInt(&ok), ++i;
         else if (a == QLatin1String("--vouchers"))
             scale.vouchers = v.toInt(&ok), ++i;
+        else if (a == QLatin1String("--products"))
+            scale.products = v.toInt(&ok), ++i;
         else if (a == QLatin1String("--seed"))
             scale.seed = v.toULongLong(&ok), ++i;
         else if (a == QLatin1String("--out"))
@@ -31,7 +33,7 @@ int main(int argc, char **argv)
         else
             ok = false;
         if (!ok) {
-            std::fprintf(stderr, "usage: tykeshot_generate [--members N] [--orders N] [--vouchers N] [--seed N] [--out FILE]\n");
+            std::fprintf(stderr, "usage: tykeshot_generate [--members N] [--orders N] [--vouchers N] [--products N] [--seed N] [--out FILE]\n");
             return 2;
         }
     }
