@@ -14,6 +14,7 @@
 #include "members/LunarCalendar.h"
 #include "members/MemberPhotoStore.h"
 #include "members/PinyinInitials.h"
+#include "members/TfrmCashInModalEdit.h"
 #include "members/TfrmModalSelect.h"
 #include "members/TfrmSalePasswordEdit.h"
 #include "members/TfrmShowPhoto.h"
@@ -294,6 +295,12 @@ void TfrmMemberEdit::buildForm()
     btnPassword = new QPushButton(actPassword->text(), this);
     connect(btnPassword, &QPushButton::clicked, actPassword, &QAction::trigger);
     buttonRow()->insertWidget(0, btnPassword);
+    actCashIn = new QAction(Str(QStringLiteral("CashIn/ReceiptAction")), this);
+    actCashIn->setToolTip(Str(QStringLiteral("CashIn/ReceiptHint")));
+    btnCashIn = new QPushButton(actCashIn->text(), this);
+    btnCashIn->setToolTip(actCashIn->toolTip());
+    connect(btnCashIn, &QPushButton::clicked, actCashIn, &QAction::trigger);
+    buttonRow()->insertWidget(1, btnCashIn);
 
     connect(edtBirthday, &QDateEdit::editingFinished, this, &TfrmMemberEdit::birthdayLeft);
     connect(edtVIPNO, &QLineEdit::editingFinished, this, &TfrmMemberEdit::vipNumberLeft);
@@ -314,6 +321,7 @@ void TfrmMemberEdit::buildForm()
     });
     connect(btnPhotoClear, &QPushButton::clicked, this, &TfrmMemberEdit::clearPhoto);
     connect(actPassword, &QAction::triggered, this, &TfrmMemberEdit::passwordExecute);
+    connect(actCashIn, &QAction::triggered, this, &TfrmMemberEdit::cashInExecute);
     connect(cmbCountry, &QComboBox::currentTextChanged, this, [this] { fillRegion(cmbProvince); });
     connect(cmbProvince, &QComboBox::currentTextChanged, this, [this] { fillRegion(cmbCity); });
 }
@@ -383,6 +391,11 @@ void TfrmMemberEdit::RecordStarted()
     const bool password = option("UseSalePassword") == QLatin1String("True");
     actPassword->setVisible(password);
     btnPassword->setVisible(password);
+    // Receipts from here need the cash-in list's right and the right to add cash-in vouchers.
+    const bool cashInList = !m_ctx.rights || !m_ctx.rights->useRight() || m_ctx.rights->HasOperation(9);
+    const bool cashIn = cashInList && m_ctx.hasTableRight(QStringLiteral("U_CashIn"), 0);
+    actCashIn->setVisible(cashIn);
+    btnCashIn->setVisible(cashIn);
     grpInitial->setVisible(add);
     // A new member's balances are its opening values; afterwards only vouchers,
     // card maintenance and the ledger move them.
@@ -694,6 +707,28 @@ void TfrmMemberEdit::passwordExecute()
     const bool ok = passwordRun ? passwordRun(dlg) : dlg.exec() == QDialog::Accepted;
     if (ok)
         m_password = EncipherText(dlg.newPassword());
+}
+
+void TfrmMemberEdit::cashInExecute()
+{
+    const QString name = edtName->text().trimmed();
+    if (name.isEmpty()) {
+        edtName->setFocus();
+        inform(Str(QStringLiteral("Members/Required")).arg(CleanCaption(caption(QStringLiteral("Name")))));
+        return;
+    }
+    // A receipt names a stored member: a new member is saved first.
+    if (mode() == EditMode::Add) {
+        inform(Str(QStringLiteral("CashIn/SaveMemberFirst")));
+        return;
+    }
+    TfrmCashInModalEdit dlg(m_ctx, this);
+    if (!dlg.start(TfrmCashInModalEdit::New, recordId(), name))
+        return;
+    if (cashInRun)
+        cashInRun(dlg);
+    else
+        dlg.exec();
 }
 
 bool TfrmMemberEdit::ValidateAndSave()

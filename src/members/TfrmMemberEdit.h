@@ -20,6 +20,7 @@ class QPushButton;
 namespace tyke {
 
 class CollapsibleGroup;
+class TfrmCashInModalEdit;
 class TfrmModalSelect;
 class TfrmSalePasswordEdit;
 class TfrmVIPTypePicker;
@@ -50,11 +51,14 @@ public:
     bool loadPhotoFile(const QString &file);
     void clearPhoto();
     void passwordExecute();
+    // The receipt dialog for this member (an existing member only).
+    void cashInExecute();
     void nextExecute() { TfrmEdit::nextExecute(); }
 
     // Tests and the gallery answer the dialogs instead of a person.
     std::function<bool(TfrmModalSelect &)> selectRun;
     std::function<bool(TfrmSalePasswordEdit &)> passwordRun;
+    std::function<bool(TfrmCashInModalEdit &)> cashInRun;
 
     QLineEdit *edtCode, *edtName, *edtChildName, *edtPetName, *edtLunarBirthday, *edtMobile, *edtTel, *edtAddress,
         *edtZIP, *edtEmail, *edtCreateDate, *edtIntroducer, *edtVIPType, *edtVIPNO, *edtIntro, *edtAccount, *edtTimes,
@@ -65,8 +69,8 @@ public:
     QCheckBox *chkSendBirthday, *chkVIPUse;
     QPlainTextEdit *memLikes, *memTaboo, *memRemark;
     QLabel *imgPhoto;
-    QPushButton *btnIntroducer, *btnVIPType, *btnPhotoView, *btnPhotoLoad, *btnPhotoClear, *btnPassword;
-    QAction *actPassword;
+    QPushButton *btnIntroducer, *btnVIPType, *btnPhotoView, *btnPhotoLoad, *btnPhotoClear, *btnPassword, *btnCashIn;
+    QAction *actPassword, *actCashIn;
     CollapsibleGroup *grpVIP, *grpInitial, *grpOther;
 
 protected:

@@ -61,31 +61,47 @@ TfrmSalePasswordEdit::TfrmSalePasswordEdit(Mode mode, const QString &password, b
     (mode == Set ? m_new : m_old)->setFocus();
 }
 
+QString trimmedPassword(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from).unicode() <= 32)
+        ++from;
+    while (to > from && text.at(to - 1).unicode() <= 32)
+        --to;
+    return text.mid(from, to - from);
+}
+
 QString TfrmSalePasswordEdit::newPassword() const
 {
-    return m_new->text();
+    return trimmedPassword(m_new->text());
 }
 
 bool TfrmSalePasswordEdit::validate()
 {
-    // Passwords compare exactly: case matters and blanks count.
+    // Case matters; blanks and control characters at either end do not, as the
+    // stored (deciphered) password never keeps them.
+    const QString given = trimmedPassword(m_given);
+    const QString old = trimmedPassword(m_old->text());
+    const QString fresh = trimmedPassword(m_new->text());
+    const QString retype = trimmedPassword(m_retype->text());
     switch (m_mode) {
     case Set:
-        if (m_new->text() != m_retype->text()) {
+        if (fresh != retype) {
             m_new->setFocus();
             ShowWarning(this, QStringLiteral("二次录入密码不匹配。"));
             return false;
         }
         return true;
     case Change:
-        if (m_old->text() != m_given || m_new->text() != m_retype->text()) {
+        if (old != given || fresh != retype) {
             m_new->setFocus();
             ShowWarning(this, QStringLiteral("二次录入密码不匹配。"));
             return false;
         }
         return true;
     case Check:
-        if (m_old->text() != m_given) {
+        if (old != given) {
             m_old->setFocus();
             ShowWarning(this, QStringLiteral("密码错误。"));
             return false;
@@ -101,14 +117,15 @@ void TfrmSalePasswordEdit::accept()
         QDialog::accept();
 }
 
-bool CheckSalePassword(Database &db, qint64 memberId, QWidget *parent)
+bool CheckSalePassword(Database &db, qint64 memberId, QWidget *parent, const SalePasswordRunner &run)
 {
     ResultSet rs;
     if (!db.OpenQuery(QStringLiteral("SELECT Password FROM U_Member WHERE ID = ") + QString::number(memberId), rs))
         return false;
-    const QString stored = rs.isEmpty() ? QString() : DecipherText(rs.text(0, QStringLiteral("Password")));
+    // Never "no password" for a value that is there but does not decipher.
+    const QString stored = rs.isEmpty() ? QString() : SecretFromStored(rs.text(0, QStringLiteral("Password")));
     TfrmSalePasswordEdit dlg(TfrmSalePasswordEdit::Check, stored, false, parent);
-    return dlg.exec() == QDialog::Accepted;
+    return run ? run(dlg) : dlg.exec() == QDialog::Accepted;
 }
 
 } // namespace tyke

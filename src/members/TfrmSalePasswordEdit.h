@@ -1,6 +1,7 @@
 // The consumption password dialog: set, change (optionally clear) and check a member's password.
 #pragma once
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -19,7 +20,8 @@ public:
     // canClear: the user holds the clear-password right (Change mode shows "清除密码").
     TfrmSalePasswordEdit(Mode mode, const QString &password, bool canClear = false, QWidget *parent = nullptr);
 
-    // The new plain password after OK in Set and Change mode.
+    // The new plain password after OK in Set and Change mode, without leading or
+    // trailing characters 0-32 (the stored form keeps none).
     QString newPassword() const;
     Mode mode() const { return m_mode; }
 
@@ -42,8 +44,15 @@ private:
     QPushButton *m_clear, *m_ok;
 };
 
-// Before a voucher is saved: read the member's stored password, decipher it and ask
-// for it (Check mode); true only on OK with the right password.
-bool CheckSalePassword(Database &db, qint64 memberId, QWidget *parent = nullptr);
+// A password as compared and stored: characters 0-32 trimmed at both ends.
+QString trimmedPassword(const QString &text);
+
+// Runs the dialog (tests and the gallery answer it instead of a person).
+using SalePasswordRunner = std::function<bool(TfrmSalePasswordEdit &)>;
+
+// Before a voucher is saved: read the member's stored password and ask for it
+// (Check mode); true only on OK with the right password. A stored value that does
+// not decipher was written in the clear by an older program and is taken as it is.
+bool CheckSalePassword(Database &db, qint64 memberId, QWidget *parent = nullptr, const SalePasswordRunner &run = {});
 
 } // namespace tyke

@@ -34,7 +34,11 @@ TEST(SalePassword, ModesAndMessages)
         {"change right old", TfrmSalePasswordEdit::Change, QStringLiteral("Pw"), QStringLiteral("Pw"), QStringLiteral("x"), QStringLiteral("x"), true, {}},
         {"change wrong case", TfrmSalePasswordEdit::Change, QStringLiteral("Pw"), QStringLiteral("pw"), QStringLiteral("x"), QStringLiteral("x"), false, QStringLiteral("二次录入密码不匹配。")},
         {"check right", TfrmSalePasswordEdit::Check, QStringLiteral("123"), QStringLiteral("123"), {}, {}, true, {}},
-        {"check blank counts", TfrmSalePasswordEdit::Check, QStringLiteral("123"), QStringLiteral(" 123"), {}, {}, false, QStringLiteral("密码错误。")},
+        {"check wrong", TfrmSalePasswordEdit::Check, QStringLiteral("123"), QStringLiteral("124"), {}, {}, false, QStringLiteral("密码错误。")},
+        // The stored password never keeps blanks at its ends, so typed ones do not count either.
+        {"check outer blanks", TfrmSalePasswordEdit::Check, QStringLiteral("123"), QStringLiteral(" 123\t"), {}, {}, true, {}},
+        {"check inner blank counts", TfrmSalePasswordEdit::Check, QStringLiteral("1 23"), QStringLiteral("123"), {}, {}, false, QStringLiteral("密码错误。")},
+        {"set blanks alike", TfrmSalePasswordEdit::Set, {}, {}, QStringLiteral("abc "), QStringLiteral(" abc"), true, {}},
         {"check empty password", TfrmSalePasswordEdit::Check, QString(), QString(), {}, {}, true, {}},
     };
     for (const auto &c : cases) {
@@ -85,4 +89,32 @@ TEST(SalePassword, CheckReadsTheEncipheredPassword)
     EXPECT_EQ(msgs.shown.last(), QStringLiteral("密码错误。"));
     answer(QString()); // no password stored: an empty entry passes
     EXPECT_TRUE(CheckSalePassword(t.db(), 8));
+}
+
+TEST(SalePassword, AStoredValueThatDoesNotDecipherIsAPasswordInTheClear)
+{
+    Messages msgs;
+    test::TestDatabase t;
+    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Password) VALUES (9, 'z', 'abc123')"));
+    auto typing = [](const QString &typed) {
+        return [typed](TfrmSalePasswordEdit &dlg) {
+            dlg.oldEdit()->setText(typed);
+            dlg.okButton()->click();
+            return dlg.result() == QDialog::Accepted;
+        };
+    };
+    EXPECT_FALSE(CheckSalePassword(t.db(), 9, nullptr, typing(QString())));
+    EXPECT_EQ(msgs.shown.last(), QStringLiteral("密码错误。"));
+    EXPECT_TRUE(CheckSalePassword(t.db(), 9, nullptr, typing(QStringLiteral("abc123"))));
+}
+
+TEST(SalePassword, ANewPasswordIsKeptWithoutOuterBlanks)
+{
+    Messages msgs;
+    TfrmSalePasswordEdit dlg(TfrmSalePasswordEdit::Set, QString());
+    dlg.newEdit()->setText(QStringLiteral(" 8866 "));
+    dlg.retypeEdit()->setText(QStringLiteral("8866"));
+    ASSERT_TRUE(dlg.validate());
+    EXPECT_EQ(dlg.newPassword(), QStringLiteral("8866"));
+    EXPECT_EQ(DecipherText(EncipherText(dlg.newPassword())), dlg.newPassword());
 }
