@@ -2,6 +2,7 @@
 
 #include "app/MemberScreens.h"
 #include "app/OrderScreens.h"
+#include "app/VoucherScreens.h"
 #include "shell/TStudioSession.h"
 
 namespace tyke {
@@ -13,6 +14,7 @@ void plugInScreens(TStudioSession &studio)
     // screens it owns. Actions without a screen stay disabled.
     RegisterMemberScreens(studio);
     RegisterOrderScreens(studio);
+    RegisterVoucherScreens(studio);
 }
 
 } // namespace tyke

@@ -15,6 +15,7 @@ const QList<RibbonActionDef> kActions = {
     {"actSaleList", "TabCommon", "GroupBusiness", 6, V::Always, "单", 220, true},
     {"actNewMember", "TabCommon", "GroupMember", 7, V::Always, "注", 345, true},
     {"actMemberList", "TabCommon", "GroupMember", 7, V::Always, "会", 10, true},
+    {"actTouch", "TabCommon", "GroupMember", 7, V::Always, "访", 165, false},
     {"actVIPCard", "TabCommon", "GroupMember", 33, V::Always, "卡", 45, true},
     {"actNewCard", "TabCommon", "GroupMember", 8, V::Always, "发", 60, false},
     {"actCashInList", "TabCommon", "GroupAccount", 9, V::Always, "¥", 120, true},
@@ -140,9 +141,11 @@ QSet<QString> RibbonLayout::visibleActions(const RibbonRights &rights, const Rib
         if (rights.useRight && a.right > 0) {
             if (!rights.hasOperation || !rights.hasOperation(a.right))
                 continue;
-            // Registering a member also needs the new right on the member table.
-            if (QLatin1String(a.name) == QLatin1String("actNewMember") &&
-                (!rights.hasTableRight || !rights.hasTableRight(QStringLiteral("U_Member"), 0)))
+            // Registering a member or a contact also needs the new right on its table.
+            const QString newRecordTable = QLatin1String(a.name) == QLatin1String("actNewMember") ? QStringLiteral("U_Member")
+                : QLatin1String(a.name) == QLatin1String("actTouch")                             ? QStringLiteral("U_Touch")
+                                                                                                  : QString();
+            if (!newRecordTable.isEmpty() && (!rights.hasTableRight || !rights.hasTableRight(newRecordTable, 0)))
                 continue;
         }
         out.insert(QLatin1String(a.name));

@@ -150,6 +150,9 @@ void TfrmCashInEdit::buildCardGroup()
     edtAccount = voucher::amountEdit(c, false);
     edtCredited = voucher::amountEdit(c, false);
     edtAvailableCredited = voucher::amountEdit(c, false);
+    // Shows the chosen type's credit; the member's remaining credit moves with orders only.
+    edtAvailableCredited->setReadOnly(true);
+    edtAvailableCredited->setToolTip(s("RemainingCreditHint"));
     edtTimes = voucher::digitsEdit(c);
     edtDiscount = voucher::amountEdit(c, false);
     auto *discountRow = new QWidget(c);
@@ -160,7 +163,8 @@ void TfrmCashInEdit::buildCardGroup()
 
     addRow(grpCard, kMember, QStringLiteral("VIPType"), typeRow, edtVIPType, BoundEditorKind::Other);
     addRow(grpCard, kMember, QStringLiteral("VIPNO"), edtVIPNO, edtVIPNO, BoundEditorKind::Other);
-    addRow(grpCard, kMember, QStringLiteral("VIPDate"), edtVIPDate, edtVIPDate, BoundEditorKind::Other);
+    addRow(grpCard, kMember, QStringLiteral("VIPDate"), voucher::withClearButton(edtVIPDate), edtVIPDate,
+           BoundEditorKind::Other);
     addRow(grpCard, kMember, QStringLiteral("VIPUse"), chkVIPUse, chkVIPUse, BoundEditorKind::Other);
     addRow(grpCard, kMember, QStringLiteral("Account"), edtAccount, edtAccount, BoundEditorKind::Other);
     addRow(grpCard, kMember, QStringLiteral("Credited"), edtCredited, edtCredited, BoundEditorKind::Other);
@@ -171,7 +175,8 @@ void TfrmCashInEdit::buildCardGroup()
 
     for (QLineEdit *e : {edtVIPNO, edtAccount, edtCredited, edtTimes, edtDiscount})
         connect(e, &QLineEdit::editingFinished, this, [this, e] { cardEditLeft(e); });
-    connect(edtVIPDate, &QDateEdit::editingFinished, this, [this] { cardEditLeft(edtVIPDate); });
+    // Picked from the calendar or cleared by its button: no editing to finish.
+    connect(edtVIPDate, &QDateEdit::dateChanged, this, [this] { cardEditLeft(edtVIPDate); });
     connect(chkVIPUse, &QCheckBox::toggled, this, [this] { cardEditLeft(chkVIPUse); });
     connect(btnVIPType, &QPushButton::clicked, this, [this] {
         TfrmVIPTypePicker picker(*m_ctx.db, this);
@@ -250,7 +255,7 @@ void TfrmCashInEdit::RecordStarted()
     }
     // With cash-in review on, card changes would be logged and never applied.
     const bool cardEditable = !m_inspectCashIn && mode() != EditMode::View;
-    for (QLineEdit *e : {edtVIPNO, edtAccount, edtCredited, edtAvailableCredited, edtTimes, edtDiscount})
+    for (QLineEdit *e : {edtVIPNO, edtAccount, edtCredited, edtTimes, edtDiscount})
         e->setReadOnly(!cardEditable);
     edtVIPDate->setReadOnly(!cardEditable);
     chkVIPUse->setEnabled(cardEditable);
@@ -371,7 +376,8 @@ void TfrmCashInEdit::cardEditLeft(QWidget *edit)
         } else {
             return;
         }
-        remark = CardChangeLog::logged(remark, shownCaption(edit), changed, shown);
+        // An emptied value reads as such rather than as a line ending in nothing.
+        remark = CardChangeLog::logged(remark, shownCaption(edit), changed, shown.trimmed().isEmpty() ? s("LogEmpty") : shown);
     }
     if (remark != memRemark->toPlainText())
         memRemark->setPlainText(remark);

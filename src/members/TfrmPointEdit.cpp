@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 
 namespace tyke {
 
@@ -150,6 +151,8 @@ void TfrmPointEdit::RecordStarted()
     memRemark->setReadOnly(view);
     cmbType->setEnabled(!view);
     cmbSales->setEnabled(!view);
+    for (QToolButton *t : findChildren<QToolButton *>(QStringLiteral("TypeEllipsis")))
+        t->setEnabled(!view);
     btnOK->setVisible(!view);
     btnNext->setVisible(!view);
     if (fldMember->edit->isReadOnly() || !fldMember->button->isVisible())

@@ -46,7 +46,8 @@ TfrmTouchEdit::TfrmTouchEdit(FrameworkContext &context, QWidget *parent) : TfrmE
     addRow(QStringLiteral("TouchTime"), edtTouchTime, edtTouchTime, BoundEditorKind::Date);
     addRow(QStringLiteral("Type"), typeField, cmbType, BoundEditorKind::DataList);
     addRow(QStringLiteral("Personnel"), cmbPersonnel, cmbPersonnel, BoundEditorKind::Other);
-    addRow(QStringLiteral("NextTouchDate"), edtNextTouchDate, edtNextTouchDate, BoundEditorKind::Other);
+    addRow(QStringLiteral("NextTouchDate"), voucher::withClearButton(edtNextTouchDate), edtNextTouchDate,
+           BoundEditorKind::Other);
 
     grpTouch = addGroup(caption(QStringLiteral("Touch")));
     frmTouch = new TframeCheckMemo(context, grpTouch->content());

@@ -41,6 +41,25 @@ QVariant dateOf(const QDateEdit *e)
     return e->date() == kNoDate && !e->specialValueText().isEmpty() ? QVariant() : QVariant(e->date());
 }
 
+QWidget *withClearButton(QDateEdit *e)
+{
+    auto *w = new QWidget(e->parentWidget());
+    auto *clear = new QToolButton(w);
+    clear->setText(QStringLiteral("✕"));
+    clear->setToolTip(s("ClearDateHint"));
+    QObject::connect(clear, &QToolButton::clicked, e, [e] {
+        if (!e->isReadOnly())
+            e->setDate(kNoDate);
+    });
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    l->addWidget(e, 1);
+    l->addWidget(clear);
+    w->setFocusProxy(e);
+    return w;
+}
+
 void setDate(QDateEdit *e, const QVariant &value)
 {
     QDate d;

@@ -23,6 +23,8 @@ namespace voucher {
 // earliest date stands for "no date" and shows blank.
 QDateEdit *dateEdit(QWidget *parent, bool allowEmpty);
 QVariant dateOf(const QDateEdit *e);               // null for no date
+// The date edit with a small button beside it that empties it.
+QWidget *withClearButton(QDateEdit *e);
 void setDate(QDateEdit *e, const QVariant &value); // null or invalid: no date
 
 // An amount with up to four decimals; negative amounts only when allowed.

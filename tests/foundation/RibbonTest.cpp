@@ -31,13 +31,13 @@ TEST(RibbonLayout, EveryActionHasItsCaptionGroupAndTab)
     } cases[] = {{"actPrior", "返回上页"},      {"actReserve", "预约开单"}, {"actNewMember", "会员注册"},
                  {"actCashInList", "收款管理"}, {"actRemindToday", "今日事项"}, {"actCheckList", "审核中心"},
                  {"actRight", "权限安全"},      {"actOption", "系统选项"}, {"actUpdate", "获取更新"},
-                 {"actSetCard", "设置读写卡器"}};
+                 {"actSetCard", "设置读写卡器"}, {"actTouch", "联系记录"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
         ASSERT_NE(main.action(QLatin1String(c.action)), nullptr);
         EXPECT_EQ(main.action(QLatin1String(c.action))->text().toStdString(), c.caption);
     }
-    EXPECT_EQ(RibbonLayout::actions().size(), 48);
+    EXPECT_EQ(RibbonLayout::actions().size(), 49);
     EXPECT_EQ(RibbonLayout::groups(QStringLiteral("TabCommon")).size(), 7);
     EXPECT_EQ(RibbonLayout::quickAccess().size(), 6);
 }
@@ -79,6 +79,13 @@ TEST(RibbonLayout, RightsOnShowOnlyGrantedActions)
     const QSet<QString> w = RibbonLayout::visibleActions(rightsWith({0, 7}, false), RibbonFlags{});
     EXPECT_TRUE(w.contains(QStringLiteral("actMemberList")));
     EXPECT_FALSE(w.contains(QStringLiteral("actNewMember")));
+
+    // Recording a contact likewise needs the new right on U_Touch.
+    RibbonRights noTouch = rightsWith({7});
+    noTouch.hasTableRight = [](const QString &table, int kind) { return !(table == QLatin1String("U_Touch") && kind == 0); };
+    EXPECT_FALSE(RibbonLayout::visibleActions(noTouch, RibbonFlags{}).contains(QStringLiteral("actTouch")));
+    EXPECT_TRUE(RibbonLayout::visibleActions(rightsWith({7}), RibbonFlags{}).contains(QStringLiteral("actTouch")));
+    EXPECT_FALSE(RibbonLayout::visibleActions(rightsWith({1}), RibbonFlags{}).contains(QStringLiteral("actTouch")));
 }
 
 TEST(RibbonLayout, GroupsAndTabsWithoutVisibleActionsAreHidden)

@@ -184,6 +184,8 @@ TEST(TfrmCashInEdit, TheLogKeepsOneLinePerValueAndNoneForAValuePutBack)
     EXPECT_EQ(ed.memRemark->toPlainText(), QStringLiteral("修改会员卡号为3002\n修改信用额度为300"));
     ed.chkVIPUse->setChecked(false);
     EXPECT_EQ(ed.memRemark->toPlainText(), QStringLiteral("修改会员卡号为3002\n修改信用额度为300\n停用会员卡"));
+    ed.edtVIPDate->setDate(QDate(1900, 1, 1)); // cleared with the button beside it
+    EXPECT_TRUE(ed.memRemark->toPlainText().endsWith(QStringLiteral("\n修改发卡日期为空")));
 }
 
 TEST(TfrmCashInEdit, CardNumberOfAnotherMemberIsRefusedAndNothingIsWritten)
