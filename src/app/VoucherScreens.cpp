@@ -1,5 +1,6 @@
 #include "app/VoucherScreens.h"
 
+#include "foundation/RibbonLayout.h"
 #include "foundation/TfrmMain.h"
 #include "framework/FrameworkContext.h"
 #include "members/TfrmCashInEdit.h"
@@ -33,7 +34,7 @@ void RegisterVoucherScreens(TStudioSession &studio)
         if (!ctx.db)
             return;
         const QString caption = main.OperationCaption(QStringLiteral("U_Touch"), 1);
-        QWidget *page = main.OpenPage(caption, TfrmMain::TableImageIndex(QStringLiteral("U_Touch")));
+        QWidget *page = main.OpenPage(caption, RibbonLayout::imageIndex(QStringLiteral("actTouch")));
         if (!page)
             return;
         auto *editor = new TfrmTouchEdit(ctx, page);

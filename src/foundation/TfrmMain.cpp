@@ -254,7 +254,6 @@ int TfrmMain::TableImageIndex(const QString &table)
         {QStringLiteral("u_cashin"), QStringLiteral("actCashInList")},
         {QStringLiteral("u_personnel"), QStringLiteral("actDepartmentPersonnel")},
         {QStringLiteral("u_point"), QStringLiteral("actPointList")},
-        {QStringLiteral("u_touch"), QStringLiteral("actTouch")},
         {QStringLiteral("u_product"), QStringLiteral("actProductList")},
         {QStringLiteral("u_sale"), QStringLiteral("actSaleList")},
         {QStringLiteral("u_exchange"), QStringLiteral("actExchangeList")},
