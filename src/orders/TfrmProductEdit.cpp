@@ -26,6 +26,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -261,6 +262,12 @@ void TfrmProductEdit::buildForm()
     for (const auto &[w, f] : bound)
         bindEditor(w, QLatin1String(f));
 
+    // Down opens a data list, Right at the end of the text edits it (instead of stepping
+    // through the entries, which would change the text unseen).
+    for (QComboBox *c : {edtSpec, edtUnit}) {
+        c->installEventFilter(this);
+        c->lineEdit()->installEventFilter(this);
+    }
     connect(btnType, &QToolButton::clicked, this, &TfrmProductEdit::chooseType);
     connect(btnSpecList, &QPushButton::clicked, this, [this] {
         RefreshDataList(m_ctx, edtSpec, CleanCaption(caption(QStringLiteral("Spec"))), DataListKind::EntriesOnly,
@@ -289,6 +296,27 @@ void TfrmProductEdit::buildForm()
     connect(actSelect, &QAction::triggered, this, &TfrmProductEdit::selectExecute);
     connect(actDel, &QAction::triggered, this, &TfrmProductEdit::delExecute);
     connect(tvPackage, &PackageLineGrid::linesChanged, this, &TfrmProductEdit::SumPackage);
+}
+
+bool TfrmProductEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        for (auto [box, button] : {std::pair<QComboBox *, QPushButton *>{edtSpec, btnSpecList}, {edtUnit, btnUnitList}}) {
+            if (watched != box && watched != box->lineEdit())
+                continue;
+            if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+                box->showPopup();
+                return true;
+            }
+            if (key->key() == Qt::Key_Right && key->modifiers() == Qt::NoModifier && button->isVisible()
+                && button->isEnabled() && box->lineEdit()->cursorPosition() == box->lineEdit()->text().size()) {
+                button->click();
+                return true;
+            }
+        }
+    }
+    return TfrmEdit::eventFilter(watched, event);
 }
 
 bool TfrmProductEdit::open(EditMode mode, qint64 id, const QStringList &context)

@@ -68,6 +68,7 @@ protected:
     void RecordStarted() override;
     void BeforePost(QString &extraSql) override;
     bool AfterPost() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();

@@ -10,7 +10,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
@@ -286,4 +289,20 @@ TEST_F(ProductEdit, NameTypeAndAFreeCodeAreRequired)
     ed.actOK->trigger();
     ASSERT_TRUE(ed.saved()) << s.msgs.all().toStdString();
     EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Code FROM U_Product WHERE Name = '相框'")).toString(), QStringLiteral("XK01"));
+}
+
+TEST_F(ProductEdit, DownOpensADataListInsteadOfChangingItsText)
+{
+    s.t.exec(QStringLiteral("INSERT INTO S_CustomizeData (ID, ByUser, Name, List) VALUES (9001, 'U_Product.Unit', '本', 1)"));
+    s.t.exec(QStringLiteral("INSERT INTO S_CustomizeData (ID, ByUser, Name, List) VALUES (9002, 'U_Product.Unit', '盒', 2)"));
+    TfrmProductEdit ed(s.ctx);
+    ASSERT_TRUE(ed.open(EditMode::Add, 0, {kZero, kZero}));
+    ed.show();
+    ASSERT_GE(ed.edtUnit->count(), 2);
+    ed.edtUnit->setCurrentText(QStringLiteral("本"));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(ed.edtUnit->lineEdit(), &down);
+    EXPECT_EQ(ed.edtUnit->currentText(), QStringLiteral("本"));
+    EXPECT_TRUE(ed.edtUnit->view()->isVisible());
+    ed.edtUnit->hidePopup();
 }
