@@ -8,6 +8,7 @@
 #include "framework/GridListModel.h"
 #include "framework/TframeFastQuery.h"
 #include "catalogue/TCatalogue.h"
+#include "resources/StartingContent.h"
 #include "resources/StringTable.h"
 #include "rights/TRightControl.h"
 
@@ -40,6 +41,8 @@ TfrmModalSelect::TfrmModalSelect(FrameworkContext &context, QWidget *parent)
     bar->addWidget(m_query, 1);
     body()->addLayout(bar);
 
+    // A large table is read behind the first screen, off the window's thread.
+    m_model->setBackgroundReader(GridListModel::sameFileReader(context.db->connection(), mainDatabaseDefinition()));
     m_view = new QTableView(this);
     m_view->setModel(m_model.get());
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);

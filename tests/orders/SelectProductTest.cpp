@@ -6,8 +6,10 @@
 #include "orders/TfrmSelectProduct.h"
 
 #include "ProductStudio.h"
+#include "resources/StartingContent.h"
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -110,4 +112,33 @@ TEST_F(Picker, ACodeOrBarCodeTakesItsProductAtOnceAndPartOfANameLists)
         dlg.edtLookup->clear();
         EXPECT_EQ(listed(dlg), (QList<qint64>{1, 2, 3, 4}));
     }
+}
+
+TEST(PickerOnAFile, ReadsBehindTheFirstScreenOffTheWindowsThreadAndStillFinds)
+{
+    QTemporaryDir dir;
+    QString error;
+    auto conn = Connection::open(dir.filePath(QStringLiteral("studio.mdb")), mainDatabaseDefinition(), nullptr, &error);
+    ASSERT_TRUE(conn) << error.toStdString();
+    Database db(std::move(conn), QStringLiteral("Tykeshot"));
+    QStringList batch;
+    for (int i = 1; i <= 600; ++i)
+        batch << QStringLiteral("INSERT INTO U_Product (ID, Closed, Package, Code, BarCode, Name) VALUES (%1, 0, 0, 'C%1', 'B%1', '商品%1')")
+                     .arg(i);
+    ASSERT_TRUE(db.ExecuteSql(batch.join(QStringLiteral(" GO "))));
+    Messages msgs;
+    TCatalogue catalogue(db);
+    ASSERT_TRUE(catalogue.LoadTableCatalogue());
+    ASSERT_TRUE(catalogue.LoadFieldCatalogue());
+    FrameworkContext ctx;
+    ctx.db = &db;
+    ctx.catalogue = &catalogue;
+    TfrmSelectProduct dlg(ctx);
+    ASSERT_TRUE(dlg.model()->hasBackgroundReader());
+    dlg.RunQuery();
+    dlg.model()->waitUntilComplete();
+    EXPECT_EQ(dlg.model()->rowCount(), 600);
+    EXPECT_EQ(dlg.lookUp(QStringLiteral("B457")), 1);
+    EXPECT_EQ(dlg.value(QStringLiteral("Name")).toString(), QStringLiteral("商品457"));
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.all().toStdString();
 }
