@@ -108,7 +108,7 @@ TEST_F(Lists, ANewProductTakesTheTreesTypeAndLinesHaveNoCommandsOfTheirOwn)
     EXPECT_FALSE(page.actNewDetail->isVisible());
     EXPECT_FALSE(page.actEditDetail->isVisible());
     EXPECT_FALSE(page.actDelDetail->isVisible());
-    EXPECT_TRUE(page.actNewMaster->isVisible());
+    EXPECT_TRUE(page.actNewMaster->isEnabled());
 }
 
 TEST_F(Lists, TypeCommandsOpenTheTypeEditorAndReloadTheTree)
@@ -183,4 +183,6 @@ TEST_F(Lists, ThePointListIsAPlainListQueriedByDate)
     page.show();
     EXPECT_EQ(page.fastQuery->cmbField->currentData().toString(), QStringLiteral("CreateDate"));
     EXPECT_EQ(listed(page.master()), (QList<qint64>{1}));
+    // Its rows open the point voucher editor.
+    EXPECT_TRUE(page.actNewMaster->isEnabled());
 }
