@@ -26,6 +26,8 @@ bool verifyGridModel();
 void registerCatalogueCases();
 // The product picker's look-ups on the catalogue grown to 20,000 products.
 void registerProductPickerCases();
+// Receipts, point vouchers and contacts finding their member (MemberLookupBench.cpp).
+void registerMemberLookupCases();
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

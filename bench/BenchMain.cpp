@@ -24,7 +24,7 @@ double ratioTarget(const std::string &caseName)
         return 1.30;
     if (starts("grid_model/"))
         return 2.0;
-    if (starts("product_pick/") || starts("product_lookup/"))
+    if (starts("product_pick/") || starts("product_lookup/") || starts("member_lookup/"))
         return 1.25;
     if (starts("catalogue_load"))
         return 3.5;
@@ -80,6 +80,7 @@ int main(int argc, char **argv)
     bench::registerTranslationCases();
     bench::registerCatalogueCases();
     bench::registerProductPickerCases();
+    bench::registerMemberLookupCases();
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;

@@ -223,6 +223,9 @@ SchemaDefinition studioMainSchema()
     // code or bar code typed or scanned at the desk.
     s.migrations.push_back({3, QStringLiteral("CREATE INDEX IX_Product_Code ON U_Product(Code);\n"
                                               "CREATE INDEX IX_Product_BarCode ON U_Product(BarCode)")});
+    // Vouchers find their member by name, code, mobile or card number; without an
+    // index on the code every look-up would read all members.
+    s.migrations.push_back({4, QStringLiteral("CREATE INDEX IX_Member_Code ON U_Member(Code)")});
     return s;
 }
 

@@ -64,8 +64,10 @@ TfrmPageGridTab::TfrmPageGridTab(FrameworkContext &context, const QString &key, 
         if (!m_masterEditing && hasDetailTabs())
             refreshDetail(false);
     });
+    // New and edit on a detail line open the detail table's editor, as on the master list.
     connect(m_detail, &TframeGrid::recordRequested, this, [this](int op) {
         emit editorRequested(m_detail, op, editorContext(m_detail, op));
+        openEditor(m_detail, op);
     });
 }
 

@@ -7,7 +7,13 @@
 #include "members/MemberLookup.h"
 #include "members/PointVoucherRules.h"
 #include "members/TouchDates.h"
+#include "resources/StartingContent.h"
 #include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -317,4 +323,54 @@ TEST(TouchDates, NextContactSetAndCleared)
     EXPECT_EQ(s.t.scalar(nextTouchDateReadSql(1)).toDate(), QDate(2025, 6, 1));
     ASSERT_TRUE(s.t.db().ExecuteSql(nextTouchDateSql(1, QDate())));
     EXPECT_TRUE(s.member(1, "NextTouchDate").isNull());
+}
+
+TEST(MemberLookup, EveryTermIsAnsweredByAnIndex)
+{
+    TestDatabase t;
+    const Translation tr = t.conn().translate(memberLookupSql(QStringLiteral("13900000001"), true));
+    ASSERT_TRUE(tr.ok()) << tr.error.toStdString();
+    QString plan;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray native = (QStringLiteral("EXPLAIN QUERY PLAN ") + tr.sql).toUtf8();
+    ASSERT_EQ(sqlite3_prepare_v2(t.conn().nativeHandle(), native.constData(), -1, &st, nullptr), SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3))) + QLatin1Char('\n');
+    sqlite3_finalize(st);
+    // A look-up on a leave of the field must not read every member.
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN U_Member"))) << plan.toStdString();
+    for (const char *index : {"IX_Member_Name", "IX_Member_Code", "IX_Member_Mobile", "IX_Member_VIPNO"})
+        EXPECT_TRUE(plan.contains(QLatin1String(index))) << index << "\n" << plan.toStdString();
+}
+
+TEST(MemberLookup, AnOlderFileGetsTheCodeIndexAndKeepsItsMembers)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("tykeshot-member-code-%1.db").arg(QCoreApplication::applicationPid()));
+    QFile::remove(path);
+    SchemaDefinition older = mainDatabaseDefinition();
+    older.migrations.resize(3);
+    QString error;
+    {
+        auto c = Connection::open(path, older, nullptr, &error);
+        ASSERT_TRUE(c) << error.toStdString();
+        ASSERT_TRUE(c->execute(QStringLiteral("INSERT INTO U_Member (ID, Closed, Code, Name) VALUES (901, 0, 'HY901', '老会员')")));
+    }
+    {
+        auto c = Connection::open(path, mainDatabaseDefinition(), nullptr, &error);
+        ASSERT_TRUE(c) << error.toStdString();
+        EXPECT_EQ(c->schemaVersion(), mainDatabaseDefinition().version());
+        Database db(std::move(c), QStringLiteral("Tykeshot"));
+        const MemberLookupResult r = lookUpMember(db, QStringLiteral("HY901"), false);
+        EXPECT_EQ(r.outcome, LookupOutcome::One);
+        EXPECT_EQ(r.name, QStringLiteral("老会员"));
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.connection().nativeHandle(),
+                                     "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'IX_Member_Code'", -1,
+                                     &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+        sqlite3_finalize(st);
+    }
+    QFile::remove(path);
 }
