@@ -700,7 +700,8 @@ void TfrmMemberEdit::showPhoto()
 
 void TfrmMemberEdit::passwordExecute()
 {
-    const QString plain = DecipherText(m_password);
+    // A password an older program stored in the clear is still the password to change.
+    const QString plain = SecretFromStored(m_password);
     const bool change = mode() != EditMode::Add && !m_password.isEmpty();
     const bool canClear = m_ctx.rights && m_ctx.rights->useRight() && m_ctx.rights->HasOperation(32);
     TfrmSalePasswordEdit dlg(change ? TfrmSalePasswordEdit::Change : TfrmSalePasswordEdit::Set, plain, canClear, this);

@@ -275,6 +275,33 @@ TEST(TfrmMemberEdit, InitialPointsVoucherOnlyWithRecommendOn)
     }
 }
 
+TEST(TfrmMemberEdit, AClearTextPasswordOfAnOlderProgramMustBeGivenToChangeIt)
+{
+    EditorStudio s;
+    s.setOption("UseSalePassword", QStringLiteral("True"));
+    const qint64 id = s.addMember(QStringLiteral("老会员"), 0, QStringLiteral(", VIPType, [Password]"),
+                                  QStringLiteral(", '普通卡', 'old123'"));
+    TfrmMemberEdit ed(s.ctx);
+    ASSERT_TRUE(ed.open(EditMode::Change, id, {QStringLiteral("0"), QStringLiteral("0")}));
+    auto changing = [](const QString &old) {
+        return [old](TfrmSalePasswordEdit &dlg) {
+            EXPECT_EQ(dlg.mode(), TfrmSalePasswordEdit::Change);
+            dlg.oldEdit()->setText(old);
+            dlg.newEdit()->setText(QStringLiteral("n3w"));
+            dlg.retypeEdit()->setText(QStringLiteral("n3w"));
+            return dlg.validate();
+        };
+    };
+    ed.passwordRun = changing(QString()); // not "no password"
+    ed.passwordExecute();
+    EXPECT_EQ(s.msgs.shown.last(), QStringLiteral("二次录入密码不匹配。"));
+    ed.passwordRun = changing(QStringLiteral("old123"));
+    ed.passwordExecute();
+    ed.actOK->trigger();
+    ASSERT_TRUE(ed.saved()) << s.msgs.all().toStdString();
+    EXPECT_EQ(DecipherText(s.member(id, "Password").toString()), QStringLiteral("n3w"));
+}
+
 TEST(TfrmMemberEdit, PasswordIsStoredEncipheredAndPhotoAsJpeg)
 {
     EditorStudio s;
