@@ -37,7 +37,7 @@ bool BenchStudio::open(const QString &path, QString *error)
     }
     // The engine's own settings, so neither side is favoured by durability.
     sqlite3_busy_timeout(m_raw, 10000);
-    return sqlite3_exec(m_raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(m_raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 long long BenchStudio::maxId(const char *table) const

@@ -208,7 +208,7 @@ bool Connection::configure(QString *error)
         return false;
     }
     char *msg = nullptr;
-    if (sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &msg) != SQLITE_OK) {
+    if (sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &msg) != SQLITE_OK) {
         if (error)
             *error = QString::fromUtf8(msg ? msg : "configure failed");
         sqlite3_free(msg);

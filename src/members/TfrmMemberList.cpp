@@ -9,6 +9,7 @@
 #include "catalogue/TCatalogue.h"
 #include "members/TfrmMemberEdit.h"
 #include "members/TfrmVIPTypeEdit.h"
+#include "members/TreeSelection.h"
 #include "members/VIPTypeRules.h"
 #include "resources/StringTable.h"
 
@@ -121,8 +122,16 @@ TfrmMemberList::TfrmMemberList(FrameworkContext &context, QWidget *parent)
 
 void TfrmMemberList::addPlaceholder(QTreeWidgetItem *node)
 {
-    auto *p = new QTreeWidgetItem(node, QStringList{QStringLiteral("-")});
-    p->setData(0, kPlaceholderRole, true);
+    addExpandPlaceholder(node, kPlaceholderRole);
+}
+
+QList<QTreeWidgetItem *> TfrmMemberList::selectedNodes() const
+{
+    QList<QTreeWidgetItem *> out;
+    for (QTreeWidgetItem *i : tlTree->selectedItems())
+        if (!i->data(0, kPlaceholderRole).toBool())
+            out << i;
+    return out;
 }
 
 qint64 TfrmMemberList::nodeId(const QTreeWidgetItem *node)
@@ -182,9 +191,8 @@ QList<qint64> TfrmMemberList::selectedTypeIds() const
     QList<qint64> ids;
     if (!m_root || m_treePane->isHidden())
         return ids;
-    for (QTreeWidgetItem *i : tlTree->selectedItems())
-        if (!i->data(0, kPlaceholderRole).toBool())
-            ids << nodeId(i);
+    for (QTreeWidgetItem *i : selectedNodes())
+        ids << nodeId(i);
     return ids;
 }
 
@@ -199,7 +207,7 @@ void TfrmMemberList::treeSelectionChanged()
 
 void TfrmMemberList::updateTreeActions()
 {
-    const QList<QTreeWidgetItem *> sel = tlTree->selectedItems();
+    const QList<QTreeWidgetItem *> sel = selectedNodes();
     const bool one = sel.size() == 1;
     const bool oneNonRoot = one && sel.first() != m_root;
     const bool empty = !m_root || m_root->childCount() == 0
@@ -220,7 +228,7 @@ void TfrmMemberList::AddContext(const QString &table, QStringList &context) cons
     TfrmPageGrid::AddContext(table, context);
     if (table.compare(QStringLiteral("U_Member"), Qt::CaseInsensitive) == 0) {
         // A new member takes the type chosen in the tree.
-        const QList<QTreeWidgetItem *> sel = tlTree->selectedItems();
+        const QList<QTreeWidgetItem *> sel = selectedNodes();
         QTreeWidgetItem *node = sel.isEmpty() ? nullptr : sel.first();
         if (node && node != m_root && !m_treePane->isHidden())
             context << QString::number(nodeId(node)) << node->text(0);
@@ -256,7 +264,7 @@ void TfrmMemberList::hideSaleDetailActions()
 
 void TfrmMemberList::openTypeEditor(int mode)
 {
-    const QList<QTreeWidgetItem *> sel = tlTree->selectedItems();
+    const QList<QTreeWidgetItem *> sel = selectedNodes();
     QTreeWidgetItem *node = sel.isEmpty() ? nullptr : sel.first();
     qint64 id = node ? nodeId(node) : 0;
     // On the root a new type is a top-level one.
@@ -279,7 +287,7 @@ void TfrmMemberList::deleteTypes()
     bool rootSelected = false;
     QStringList statements;
     QList<QTreeWidgetItem *> gone;
-    for (QTreeWidgetItem *i : tlTree->selectedItems()) {
+    for (QTreeWidgetItem *i : selectedNodes()) {
         if (i == m_root) {
             rootSelected = true;
             continue;
@@ -297,7 +305,9 @@ void TfrmMemberList::deleteTypes()
         return;
     }
     m_loadingTree = true;
-    for (QTreeWidgetItem *i : gone)
+    // A chosen sub-type goes with its chosen parent's item.
+    const QList<QTreeWidgetItem *> outermost = outermostItems(gone);
+    for (QTreeWidgetItem *i : outermost)
         delete i;
     m_loadingTree = false;
     treeSelectionChanged();

@@ -44,6 +44,8 @@ private:
     void deleteTypes();
     void hideSaleDetailActions();
     static void addPlaceholder(QTreeWidgetItem *node);
+    // The selected type nodes and the root (never an expand placeholder).
+    QList<QTreeWidgetItem *> selectedNodes() const;
     static qint64 nodeId(const QTreeWidgetItem *node);
 
     QWidget *m_treePane = nullptr;

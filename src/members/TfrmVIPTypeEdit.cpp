@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "foundation/MessageBoxes.h"
+#include "members/TreeSelection.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -24,7 +25,6 @@ namespace tyke {
 namespace {
 // Item data roles for the hidden tree columns.
 enum Role { RoleId = Qt::UserRole + 1, RoleParent, RolePedigree, RoleDiscount, RoleTimes, RoleAccount, RoleCredited, RoleExchange, RoleRemark, RolePlaceholder };
-const QString kPlaceholder = QStringLiteral("-");
 const QString kExpanding = QStringLiteral(" (正在展开...)");
 
 QVariant opt(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); }
@@ -127,7 +127,7 @@ TfrmVIPTypeEdit::TfrmVIPTypeEdit(Database &db, bool showCredited, QWidget *paren
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *it) { expand(it); });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (m_mode == Browse) {
-            const auto sel = m_tree->selectedItems();
+            const auto sel = selectedTypes();
             if (sel.size() == 1)
                 showNode(sel.front());
         }
@@ -144,13 +144,13 @@ TfrmVIPTypeEdit::TfrmVIPTypeEdit(Database &db, bool showCredited, QWidget *paren
     });
 
     connect(m_actNewSibling, &QAction::triggered, this, [this] {
-        const auto sel = m_tree->selectedItems();
+        const auto sel = selectedTypes();
         m_remembered = sel.size() == 1 ? std::optional<VIPTypeValues>(nodeValues(sel.front())) : std::nullopt;
         clearFields();
         setMode(NewSibling);
     });
     connect(m_actNewChild, &QAction::triggered, this, [this] {
-        const auto sel = m_tree->selectedItems();
+        const auto sel = selectedTypes();
         if (sel.size() != 1)
             return;
         m_remembered = nodeValues(sel.front());
@@ -158,7 +158,7 @@ TfrmVIPTypeEdit::TfrmVIPTypeEdit(Database &db, bool showCredited, QWidget *paren
         setMode(NewChild);
     });
     connect(m_actEdit, &QAction::triggered, this, [this] {
-        const auto sel = m_tree->selectedItems();
+        const auto sel = selectedTypes();
         if (sel.size() != 1)
             return;
         m_remembered = nodeValues(sel.front());
@@ -167,7 +167,7 @@ TfrmVIPTypeEdit::TfrmVIPTypeEdit(Database &db, bool showCredited, QWidget *paren
     connect(m_actDelete, &QAction::triggered, this, [this] { removeSelected(); });
     connect(m_actSave, &QAction::triggered, this, [this] { save(); });
     connect(m_actCancel, &QAction::triggered, this, [this] {
-        const auto sel = m_tree->selectedItems();
+        const auto sel = selectedTypes();
         if (m_mode == Edit && sel.size() == 1)
             showNode(sel.front());
         else
@@ -223,8 +223,7 @@ void TfrmVIPTypeEdit::loadLevel(QTreeWidgetItem *parent, qint64 parentId)
         v.remark = rs.text(r, QStringLiteral("Remark"));
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
         storeValues(item, v);
-        auto *ph = new QTreeWidgetItem(item, {kPlaceholder});
-        ph->setData(0, RolePlaceholder, true);
+        addExpandPlaceholder(item, RolePlaceholder);
     }
 }
 
@@ -340,7 +339,7 @@ void TfrmVIPTypeEdit::setMode(Mode m)
 void TfrmVIPTypeEdit::updateActions()
 {
     const bool browse = m_mode == Browse;
-    const int selected = int(m_tree->selectedItems().size());
+    const int selected = int(selectedTypes().size());
     const bool empty = m_tree->topLevelItemCount() == 0;
     m_actNewSibling->setEnabled(browse && (selected == 1 || empty));
     m_actNewChild->setEnabled(browse && selected == 1);
@@ -408,25 +407,22 @@ bool TfrmVIPTypeEdit::save()
     if (!m_db.ExecuteSql(sql))
         return false;
     m_changed = true;
-    QTreeWidgetItem *item;
+    QTreeWidgetItem *item = nullptr;
     if (m_mode == Edit) {
         item = findNode(v.id);
         if (item)
             storeValues(item, v);
     } else {
         if (parentItem) {
+            // Expanding a parent not yet loaded reads the new type with its siblings.
             m_tree->expandItem(parentItem);
             item = findNode(v.id, parentItem);
-            if (!item) {
-                item = new QTreeWidgetItem(parentItem);
-                storeValues(item, v);
-            }
-        } else {
-            item = new QTreeWidgetItem(m_tree);
-            storeValues(item, v);
         }
-        auto *ph = new QTreeWidgetItem(item, {kPlaceholder});
-        ph->setData(0, RolePlaceholder, true);
+        if (!item) {
+            item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_tree);
+            storeValues(item, v);
+            addExpandPlaceholder(item, RolePlaceholder);
+        }
     }
     setMode(Browse);
     if (item) {
@@ -438,9 +434,18 @@ bool TfrmVIPTypeEdit::save()
     return true;
 }
 
+QList<QTreeWidgetItem *> TfrmVIPTypeEdit::selectedTypes() const
+{
+    QList<QTreeWidgetItem *> out;
+    for (QTreeWidgetItem *it : m_tree->selectedItems())
+        if (!it->data(0, RolePlaceholder).toBool())
+            out << it;
+    return out;
+}
+
 void TfrmVIPTypeEdit::removeSelected()
 {
-    const auto sel = m_tree->selectedItems();
+    const auto sel = selectedTypes();
     if (sel.isEmpty() || !AskYesNo(this, QStringLiteral("确定要删除所选内容吗？")))
         return;
     // One statement per type, all or none.
@@ -449,7 +454,9 @@ void TfrmVIPTypeEdit::removeSelected()
         statements << vipTypeDeleteSql(it->data(0, RoleId).toLongLong());
     if (!m_db.ExecuteSql(statements.join(QStringLiteral(" GO "))))
         return;
-    for (QTreeWidgetItem *it : sel)
+    // A chosen child goes with its chosen parent's item.
+    const QList<QTreeWidgetItem *> outermost = outermostItems(sel);
+    for (QTreeWidgetItem *it : outermost)
         delete it;
     m_changed = true;
     if (m_tree->topLevelItemCount() == 0)

@@ -64,6 +64,8 @@ private:
     void updateActions();
     bool save();
     void removeSelected();
+    // The selected type nodes (never an expand placeholder).
+    QList<QTreeWidgetItem *> selectedTypes() const;
     static VIPTypeValues nodeValues(const QTreeWidgetItem *item);
     static void storeValues(QTreeWidgetItem *item, const VIPTypeValues &v);
     bool confirmDiscard();

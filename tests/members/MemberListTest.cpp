@@ -153,6 +153,33 @@ TEST_F(MemberListTest, TreeActionsEditTypesAndReloadTheTree)
     EXPECT_EQ(page.findType(child), nullptr);
 }
 
+TEST_F(MemberListTest, DeletingATypeWithItsSubTypeAndPlaceholdersStaysWhole)
+{
+    TfrmMemberList page(s.ctx);
+    page.show();
+    QTreeWidgetItem *goldNode = page.findType(gold);
+    goldNode->setExpanded(true);
+    QTreeWidgetItem *child = page.findType(goldA);
+    ASSERT_NE(child, nullptr);
+    // The "-" under an unopened type is no node to act on.
+    QTreeWidgetItem *placeholder = child->child(0);
+    ASSERT_EQ(placeholder->text(0), QStringLiteral("-"));
+    page.tlTree->clearSelection();
+    placeholder->setSelected(true);
+    EXPECT_FALSE(page.actEditType->isEnabled());
+    EXPECT_FALSE(page.actNewChild->isEnabled());
+    EXPECT_FALSE(page.actDeleteType->isEnabled());
+    // Parent and child chosen together: both rows go, each item is freed once.
+    page.tlTree->clearSelection();
+    child->setSelected(true);
+    goldNode->setSelected(true);
+    s.msgs.answer = true;
+    page.actDeleteType->trigger();
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_VIPType WHERE ID IN (%1, %2)").arg(gold).arg(goldA)).toInt(), 0);
+    EXPECT_EQ(page.findType(gold), nullptr);
+    EXPECT_NE(page.findType(silver), nullptr);
+}
+
 TEST(MemberListWithoutTypes, TreeHiddenWhenTypesAreNotCatalogued)
 {
     test::MemberStudio s;

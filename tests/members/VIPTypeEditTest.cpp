@@ -105,3 +105,55 @@ TEST(VIPTypeEdit, DeleteKeepsChildren)
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_VIPType WHERE ID = 5")).toInt(), 0);
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_VIPType WHERE ID = 9")).toInt(), 1);
 }
+
+TEST(VIPTypeEdit, DeletingAParentTogetherWithItsChildFreesEachNodeOnce)
+{
+    Messages msgs;
+    msgs.answer = true;
+    test::TestDatabase t;
+    t.exec(QStringLiteral("DELETE FROM U_VIPType"));
+    t.exec(QStringLiteral("INSERT INTO U_VIPType (ID, ParentID, Pedigree, Name) VALUES (5, 0, ',5,', 'A')"));
+    t.exec(QStringLiteral("INSERT INTO U_VIPType (ID, ParentID, Pedigree, Name) VALUES (9, 5, ',5,9,', 'A1')"));
+    t.exec(QStringLiteral("INSERT INTO U_VIPType (ID, ParentID, Pedigree, Name) VALUES (6, 0, ',6,', 'B')"));
+    TfrmVIPTypeEdit dlg(t.db(), false);
+    dlg.start(TfrmVIPTypeEdit::Browse, 9);
+    QTreeWidgetItem *parent = dlg.tree()->topLevelItem(0);
+    ASSERT_EQ(parent->text(0), QStringLiteral("A"));
+    // The child is listed after its parent in the selection, the way a range selection gives it.
+    parent->child(0)->setSelected(true);
+    parent->setSelected(true);
+    dlg.actDelete()->trigger();
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_VIPType WHERE ID IN (5, 9)")).toInt(), 0);
+    ASSERT_EQ(dlg.tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(dlg.tree()->topLevelItem(0)->text(0), QStringLiteral("B"));
+}
+
+TEST(VIPTypeEdit, AChildAddedUnderACollapsedParentLeavesOnePlaceholderThatCannotBeChosen)
+{
+    Messages msgs;
+    test::TestDatabase t;
+    t.exec(QStringLiteral("DELETE FROM U_VIPType"));
+    t.exec(QStringLiteral("INSERT INTO U_VIPType (ID, ParentID, Pedigree, Name) VALUES (5, 0, ',5,', 'A')"));
+    TfrmVIPTypeEdit dlg(t.db(), false);
+    dlg.start(TfrmVIPTypeEdit::Browse, 5);
+    QTreeWidgetItem *a = dlg.tree()->topLevelItem(0);
+    ASSERT_FALSE(a->isExpanded());
+    dlg.actNewChild()->trigger();
+    dlg.nameEdit()->setText(QStringLiteral("A1"));
+    dlg.actSave()->trigger();
+    ASSERT_EQ(dlg.mode(), TfrmVIPTypeEdit::Browse) << msgs.shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(a->childCount(), 1);
+    QTreeWidgetItem *child = a->child(0);
+    EXPECT_EQ(child->text(0), QStringLiteral("A1"));
+    ASSERT_EQ(child->childCount(), 1); // its own "-", once
+    QTreeWidgetItem *placeholder = child->child(0);
+    EXPECT_EQ(placeholder->text(0), QStringLiteral("-"));
+    // Choosing the "-" offers nothing to edit, add under or delete.
+    dlg.tree()->clearSelection();
+    placeholder->setSelected(true);
+    EXPECT_FALSE(placeholder->flags() & Qt::ItemIsSelectable);
+    for (QAction *act : {dlg.actEdit(), dlg.actNewChild(), dlg.actDelete()})
+        EXPECT_FALSE(act->isEnabled()) << act->text().toStdString();
+    dlg.actEdit()->trigger();
+    EXPECT_EQ(dlg.mode(), TfrmVIPTypeEdit::Browse);
+}

@@ -376,6 +376,12 @@ TEST(StartingContent, ANewDatabaseFileIsCreatedWithItsContentAndOpenedAgainUncha
         ASSERT_TRUE(c) << error.toStdString();
         EXPECT_EQ(status, tyke::OpenStatus::Created);
         first = dump(*c, tyke::studioMainColumns());
+        // A commit is on the disk before the desk says "saved": the log is synced at every commit.
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(c->nativeHandle(), "PRAGMA synchronous", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 2) << "synchronous=FULL";
+        sqlite3_finalize(st);
     }
     {
         auto c = tyke::Connection::open(path, tyke::mainDatabaseDefinition(), &status, &error);
