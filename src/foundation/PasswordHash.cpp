@@ -24,6 +24,12 @@ bool derive(const QString &plain, const QByteArray &salt, int iterations, int le
                              reinterpret_cast<unsigned char *>(out.data())) == 1;
 }
 
+bool opensslRandom(unsigned char *out, int count)
+{
+    return RAND_bytes(out, count) == 1;
+}
+RandomBytesSource g_random = &opensslRandom;
+
 struct ParsedHash {
     int iterations = 0;
     QByteArray salt;
@@ -50,16 +56,21 @@ bool parse(const QString &stored, ParsedHash &p)
 
 } // namespace
 
-QString HashPassword(const QString &plain)
+void setRandomBytesSource(RandomBytesSource source)
+{
+    g_random = source ? source : &opensslRandom;
+}
+
+std::optional<QString> HashPassword(const QString &plain)
 {
     if (plain.isEmpty())
-        return {};
+        return QString();
     QByteArray salt(kSaltBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1)
-        return {};
+    if (!g_random(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes))
+        return std::nullopt;
     QByteArray hash;
     if (!derive(plain, salt, kIterations, kHashBytes, hash))
-        return {};
+        return std::nullopt;
     return kScheme + QLatin1Char('$') + QString::number(kIterations) + QLatin1Char('$') +
            QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
 }

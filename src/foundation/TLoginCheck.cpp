@@ -7,11 +7,16 @@
 
 namespace tyke {
 namespace {
-bool storePassword(Database &db, qint64 id, const QString &plain)
+// Stores the hash of plain; a hash that cannot be made is never stored as an empty
+// ("no password") value: the outcome says so and nothing is written.
+LoginOutcome storePassword(Database &db, qint64 id, const QString &plain)
 {
-    return db.ExecuteSql(QStringLiteral("UPDATE U_Personnel SET [Password] = %1 WHERE ID = %2")
-                             .arg(sql::quote(HashPassword(plain)))
-                             .arg(id));
+    const std::optional<QString> hash = HashPassword(plain);
+    if (!hash)
+        return LoginOutcome::HashFailed;
+    if (!db.ExecuteSql(QStringLiteral("UPDATE U_Personnel SET [Password] = %1 WHERE ID = %2").arg(sql::quote(*hash)).arg(id)))
+        return LoginOutcome::WriteFailed;
+    return LoginOutcome::Success;
 }
 } // namespace
 
@@ -47,13 +52,16 @@ LoginResult TLoginCheck::run(Database &db, const LoginRequest &request)
     result.personnelName = rs.text(0, QStringLiteral("Name"));
 
     if (request.changeMode) {
-        if (!storePassword(db, result.personnelId, request.newPassword.trimmed())) {
-            result.outcome = LoginOutcome::WriteFailed;
+        result.outcome = storePassword(db, result.personnelId, request.newPassword.trimmed());
+        if (result.outcome != LoginOutcome::Success) {
+            if (result.outcome == LoginOutcome::HashFailed)
+                result.message = Str(QStringLiteral("Login/HashFailed"));
             return result;
         }
     } else if (check == PasswordCheck::LegacyMatch) {
-        // An old plain-text password is replaced by its hash the first time it is used.
-        if (!storePassword(db, result.personnelId, request.password.trimmed())) {
+        // An old plain-text password is replaced by its hash the first time it is used;
+        // when no hash can be made now the old value stays and it is tried next time.
+        if (storePassword(db, result.personnelId, request.password.trimmed()) == LoginOutcome::WriteFailed) {
             result.outcome = LoginOutcome::WriteFailed;
             return result;
         }

@@ -22,6 +22,7 @@ enum class LoginOutcome {
     UnknownUser,     // "用户： %s 并不存在。\r请核对后重新录入。"
     WrongPassword,   // "密码错误。"
     WriteFailed,     // the update message has been shown by the database
+    HashFailed,      // the new password could not be hashed; nothing was stored (message)
 };
 
 struct LoginResult {
@@ -29,7 +30,7 @@ struct LoginResult {
     qint64 personnelId = 0;
     QString personnelName;
     QString loginName; // the name as typed, trimmed
-    QString message;   // the text to show for ConfirmMismatch, UnknownUser, WrongPassword
+    QString message;   // the text to show for ConfirmMismatch, UnknownUser, WrongPassword, HashFailed
 };
 
 class TLoginCheck {

@@ -143,6 +143,10 @@ void TfrmLogin::accept()
     case LoginOutcome::ReadFailed:
     case LoginOutcome::WriteFailed:
         return; // the database has shown its message
+    case LoginOutcome::HashFailed:
+        ShowWarning(this, r.message);
+        m_new->setFocus();
+        return;
     case LoginOutcome::UnknownUser:
         ShowInformation(this, r.message);
         if (m_changeMode)

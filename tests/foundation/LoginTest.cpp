@@ -23,7 +23,7 @@ protected:
         // admin (no password) comes with the starting content; two more people here.
         t.exec(QStringLiteral("INSERT INTO U_Personnel (ID, Name, LoginName, [Password], DepartmentID, WorkID, QueryID, Closed) "
                               "VALUES (2, '王芳', 'wangfang', '%1', 1, 1, 1, 0)")
-                   .arg(HashPassword(QStringLiteral("Secret9"))));
+                   .arg(*HashPassword(QStringLiteral("Secret9"))));
         t.exec(QStringLiteral("INSERT INTO U_Personnel (ID, Name, LoginName, [Password], DepartmentID, WorkID, QueryID, Closed) "
                               "VALUES (3, '李老照', 'oldstyle', 'plain pw', 1, 1, 1, 0)"));
     }
@@ -75,12 +75,12 @@ TEST_F(LoginTest, Outcomes)
 
 TEST_F(LoginTest, StoredHashIsSaltedAndNeverTheClearText)
 {
-    const QString a = HashPassword(QStringLiteral("Secret9"));
-    const QString b = HashPassword(QStringLiteral("Secret9"));
+    const QString a = *HashPassword(QStringLiteral("Secret9"));
+    const QString b = *HashPassword(QStringLiteral("Secret9"));
     EXPECT_NE(s(a), s(b));
     EXPECT_FALSE(a.contains(QStringLiteral("Secret9")));
     EXPECT_TRUE(IsPasswordHash(a));
-    EXPECT_TRUE(HashPassword(QString()).isEmpty());
+    EXPECT_EQ(HashPassword(QString()), QString());
     EXPECT_EQ(CheckPassword(QStringLiteral("Secret9"), a), PasswordCheck::Match);
     EXPECT_EQ(CheckPassword(QStringLiteral("Secret8"), a), PasswordCheck::Mismatch);
     EXPECT_EQ(CheckPassword(QString(), a), PasswordCheck::Mismatch);
@@ -136,6 +136,29 @@ TEST_F(LoginTest, ChangeModeRefusals)
     r.password = QStringLiteral("wrong");
     EXPECT_EQ(TLoginCheck::run(t.db(), r).outcome, LoginOutcome::WrongPassword);
     EXPECT_EQ(CheckPassword(QStringLiteral("Secret9"), storedPassword(2)), PasswordCheck::Match);
+}
+
+TEST_F(LoginTest, ANewPasswordThatCannotBeHashedIsNotStored)
+{
+    // No random salt to be had: the change fails with its message and the old password stays.
+    setRandomBytesSource([](unsigned char *, int) { return false; });
+    EXPECT_FALSE(HashPassword(QStringLiteral("New-Pass")).has_value());
+    LoginRequest r;
+    r.name = QStringLiteral("wangfang");
+    r.changeMode = true;
+    r.password = QStringLiteral("Secret9");
+    r.newPassword = QStringLiteral("New-Pass");
+    r.confirm = QStringLiteral("New-Pass");
+    const LoginResult changed = TLoginCheck::run(t.db(), r);
+    // A legacy plain text cannot be upgraded now either: the sign-in goes on, the value stays.
+    const LoginResult legacy = login(QStringLiteral("oldstyle"), QStringLiteral("plain pw"));
+    setRandomBytesSource(nullptr);
+    EXPECT_EQ(changed.outcome, LoginOutcome::HashFailed);
+    EXPECT_EQ(s(changed.message), "无法为新密码生成加密值，密码没有修改。请稍候再试。");
+    EXPECT_FALSE(storedPassword(2).isEmpty());
+    EXPECT_EQ(CheckPassword(QStringLiteral("Secret9"), storedPassword(2)), PasswordCheck::Match);
+    EXPECT_EQ(legacy.outcome, LoginOutcome::Success);
+    EXPECT_EQ(storedPassword(3), QStringLiteral("plain pw"));
 }
 
 TEST_F(LoginTest, DialogPrefillsRemembersTheNameAndSwitchesModes)

@@ -159,7 +159,7 @@ TEST(SignIn, ChangeOfUserSignsTheNextPersonIn)
     ASSERT_TRUE(session.dataModule()->main().ExecuteSql(
         QStringLiteral("INSERT INTO U_Personnel (ID, Name, LoginName, [Password], DepartmentID, WorkID, QueryID, Closed) "
                        "VALUES (2, '王芳', 'wangfang', '%1', 1, 1, 1, 0)")
-            .arg(HashPassword(QStringLiteral("pw")))));
+            .arg(*HashPassword(QStringLiteral("pw")))));
     session.mainWindow().OpenPage(QStringLiteral("会员信息"), -1);
 
     p.yes = false;

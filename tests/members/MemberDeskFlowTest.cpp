@@ -52,7 +52,7 @@ TEST(MemberDesk, SignInCreateTypesRegisterWithReferrerAndFindAgain)
     s.t.exec(QStringLiteral("DELETE FROM U_VIPType"));
     s.t.exec(QStringLiteral("INSERT INTO U_Personnel (ID, Name, LoginName, [Password], DepartmentID, WorkID, QueryID, Closed) "
                             "VALUES (900, '前台小李', 'xiaoli', '%1', 1, 1, 1, 0)")
-                 .arg(HashPassword(QStringLiteral("Desk2026"))));
+                 .arg(*HashPassword(QStringLiteral("Desk2026"))));
     LoginRequest req;
     req.name = QStringLiteral("xiaoli");
     req.password = QStringLiteral("Desk2026");
