@@ -87,8 +87,10 @@ std::vector<TfrmSplash::Step> TApplicationSession::splashSteps()
     auto ok = [](bool b) { return b ? R::Ok : R::Failed; };
     std::vector<TfrmSplash::Step> steps;
     steps.push_back({S("Step1"), [this, ok](const TfrmSplash::Hint &) {
-                         // Opening the file has already brought an older schema up to date.
-                         return ok(m_dm->main().connection().schemaVersion() >= mainDatabaseDefinition().version());
+                         // Opening the file has already brought an older schema up to date; the fixed
+                         // update batch runs at every sign-in, and its failure ends the start-up.
+                         return ok(m_dm->main().connection().schemaVersion() >= mainDatabaseDefinition().version()
+                                   && m_dm->main().ExecuteSql(Str(QStringLiteral("Splash/UpdateBatch"))));
                      }});
     steps.push_back({S("Step2"), [this, ok](const TfrmSplash::Hint &) { return ok(m_dm->LoadOptions()); }});
     steps.push_back({S("Step3"), [this, ok](const TfrmSplash::Hint &hint) {

@@ -147,6 +147,34 @@ TEST(SignIn, FailingStepShowsTheInternalErrorAndAnExplainedOneItsOwnText)
     EXPECT_EQ(s(p.lastHint), "登录用户 admin 不能查看系统任何数据。\r系统即将退出。");
 }
 
+TEST(SignIn, TheFixedUpdateBatchRunsAtEverySignInAndItsFailureEndsTheStart)
+{
+    Program p;
+    TApplicationSession session(SignInHooks{});
+    p.answerDialogs(session);
+    ASSERT_TRUE(session.start()) << s(p.messages.join(QLatin1Char('|')));
+    Database &db = session.dataModule()->main();
+    ASSERT_TRUE(db.ExecuteSql(QStringLiteral("UPDATE S_FieldInfo SET List = 7 WHERE TableName = 'U_Sale' AND FieldName = 'Code'")));
+    // The next sign-in puts it back at its first splash step.
+    p.yes = true;
+    session.mainWindow().action(QStringLiteral("actLogin"))->trigger();
+    ASSERT_NE(session.dataModule(), nullptr);
+    ResultSet rs;
+    ASSERT_TRUE(session.dataModule()->main().OpenQuery(
+        QStringLiteral("SELECT List FROM S_FieldInfo WHERE TableName = 'U_Sale' AND FieldName = 'Code'"), rs));
+    ASSERT_FALSE(rs.isEmpty());
+    EXPECT_EQ(rs.integer(0, QStringLiteral("List")), 101);
+
+    // A batch that cannot run stops the start-up with the update message and the splash's error.
+    ASSERT_TRUE(session.dataModule()->main().connection().executeNative(
+        QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON S_FieldInfo BEGIN SELECT RAISE(ABORT, 'locked'); END")));
+    p.messages.clear();
+    session.mainWindow().action(QStringLiteral("actLogin"))->trigger();
+    EXPECT_EQ(s(p.lastHint), "读取一个或多个数据时发生内部错误，即将退出。");
+    EXPECT_TRUE(p.messages.contains(QStringLiteral("更新数据失败。请关闭系统稍候再试。"))) << s(p.messages.join(QLatin1Char('|')));
+    EXPECT_FALSE(session.mainWindow().isVisible());
+}
+
 TEST(SignIn, ChangeOfUserSignsTheNextPersonIn)
 {
     Program p;

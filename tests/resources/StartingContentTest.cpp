@@ -2,6 +2,7 @@
 #include "engine/SqlText.h"
 #include "engine/StudioSchema.h"
 #include "resources/StartingContent.h"
+#include "resources/StringTable.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -396,10 +397,12 @@ TEST(StartingContent, TheUpdateBatchOfEverySignInFindsNothingToChange)
 {
     TestDatabase t;
     const QString before = dump(t.conn(), tyke::studioMainColumns());
-    ASSERT_TRUE(t.db().ExecuteSql(QStringLiteral(
+    const QString batch = QStringLiteral(
         "UPDATE S_FieldInfo SET List = 101 WHERE TableName = 'U_Sale' AND FieldName = 'Code'  GO UPDATE S_FieldInfo SET List = 124 "
         "WHERE TableName = 'U_Member' AND FieldName = 'LunarBirthday'  GO UPDATE U_Product SET Package = -1 WHERE ID IN (SELECT "
-        "MasterID FROM U_ProductD) ")))
+        "MasterID FROM U_ProductD) ");
+    EXPECT_EQ(tyke::Str(QStringLiteral("Splash/UpdateBatch")), batch); // the text the first splash step runs
+    ASSERT_TRUE(t.db().ExecuteSql(batch))
         << t.messages().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(dump(t.conn(), tyke::studioMainColumns()), before);
 }
