@@ -1,6 +1,7 @@
 #include "app/MemberScreens.h"
 
 #include "foundation/AppFolders.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/TdmPublic.h"
 #include "foundation/TfrmMain.h"
 #include "shell/TStudioSession.h"
@@ -81,9 +82,11 @@ void RegisterMemberScreens(TStudioSession &studio)
         auto *editor = new TfrmMemberEdit(ctx, page);
         editor->setWindowTitle(caption);
         editor->setHostPage(page);
-        fillPage(page, editor);
         main.setPageBusy(page, true);
+        // The record starts before the editor is shown: showing an editor without
+        // its data set is the "unexpected error" case.
         editor->open(EditMode::Add, 0, {QStringLiteral("0"), QStringLiteral("0")});
+        fillPage(page, editor);
     });
     main.setActionHandler(QStringLiteral("actVIPType"), [&main] {
         FrameworkContext &ctx = FrameworkContext::current();
@@ -91,7 +94,7 @@ void RegisterMemberScreens(TStudioSession &studio)
             return;
         TfrmVIPTypeEdit editor(*ctx.db, ctx.option(QStringLiteral("UseCreditedPoint")) == QLatin1String("True"), &main);
         editor.start(TfrmVIPTypeEdit::Browse, 0);
-        editor.exec();
+        RunModal(editor);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "app/Screens.h"
 
+#include "app/FrameworkScreens.h"
 #include "app/MemberScreens.h"
 #include "app/OrderScreens.h"
 #include "app/VoucherScreens.h"
@@ -15,6 +16,7 @@ void plugInScreens(TStudioSession &studio)
     RegisterMemberScreens(studio);
     RegisterOrderScreens(studio);
     RegisterVoucherScreens(studio);
+    RegisterFrameworkScreens(studio);
 }
 
 } // namespace tyke

@@ -2,6 +2,7 @@
 
 #include "resources/StringTable.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -58,6 +59,13 @@ bool AskYesNo(QWidget *parent, const QString &text)
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     return box.exec() == QMessageBox::Yes;
+}
+
+int RunModal(QDialog &dialog)
+{
+    if (g_interceptor && g_interceptor->modal)
+        return g_interceptor->modal(dialog);
+    return dialog.exec();
 }
 
 } // namespace tyke

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace tyke {
@@ -15,6 +16,9 @@ struct MessageInterceptor {
     std::function<void(MessageKind kind, const QString &text)> shown;
     // The answer to a question (Yes = true); No when unset.
     std::function<bool(const QString &text)> answer;
+    // Runs a modal dialog of RunModal instead of exec() (the dialog's result);
+    // when unset, dialogs run as usual.
+    std::function<int(QDialog &dialog)> modal;
 };
 
 // Installs (or with nullptr removes) the interceptor; the caller keeps it alive.
@@ -24,5 +28,7 @@ QString applicationTitle();
 void ShowInformation(QWidget *parent, const QString &text);
 void ShowWarning(QWidget *parent, const QString &text);
 bool AskYesNo(QWidget *parent, const QString &text);
+// Runs a modal dialog (exec), or hands it to the interceptor's modal runner.
+int RunModal(QDialog &dialog);
 
 } // namespace tyke

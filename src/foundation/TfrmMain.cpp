@@ -290,17 +290,21 @@ void TfrmMain::openOptions()
     if (!m_dm)
         return;
     TfrmOptionEdit dialog(m_dm->options(), appFolders().BackupDir, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return;
     const TOptionEditValues &v = dialog.values();
     // These take effect at once; every other option at the next sign-in.
+    const bool switched = m_settings.UseRight != v.UseRight;
     m_settings.UseRight = v.UseRight;
+    m_rights.useRight = v.UseRight;
     m_settings.UseSalePassword = v.UseSalePassword;
     m_settings.DefaultSalePassword = EncipherText(v.DefaultSalePassword);
     if (v.UseAutoBackup) {
         appFolders().BackupDir = v.BackupPath;
         m_settings.BackupPath = v.BackupPath;
     }
+    if (switched)
+        emit rightsSwitched(v.UseRight);
 }
 
 void TfrmMain::suspendSession()

@@ -85,6 +85,9 @@ public:
 
 signals:
     void changeUserRequested();
+    // The options dialog switched rights on or off: the rights of the signed-in
+    // person apply (or stop applying) at once.
+    void rightsSwitched(bool useRight);
     void restoreRequested(const QString &file);
     // The close was confirmed and its sequence has run.
     void closed();

@@ -1,5 +1,7 @@
 #include "framework/DataListEditing.h"
 
+#include "foundation/MessageBoxes.h"
+
 #include "framework/FrameworkContext.h"
 #include "framework/TfrmCustomizeDataEdit.h"
 
@@ -13,7 +15,7 @@ bool EditDataList(FrameworkContext &context, QWidget *parent, const QString &key
     if (!caption.isEmpty())
         dlg.setWindowTitle(caption);
     dlg.setKey(key);
-    dlg.exec();
+    RunModal(dlg);
     return dlg.changed();
 }
 

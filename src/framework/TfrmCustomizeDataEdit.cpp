@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace tyke {
@@ -127,9 +128,18 @@ void TfrmCustomizeDataEdit::selectFieldNode(QTreeWidgetItem *node)
 {
     const QString key = node ? node->data(0, RoleKey).toString() : QString();
     if (!key.isEmpty() && key != m_key) {
-        // A pending entry is saved under the list it was made for.
-        if (m_state != State::Idle)
-            saveEntry();
+        // A pending entry is saved under the list it was made for; when that fails
+        // the dialog stays on that list with the entry still pending.
+        if (m_state != State::Idle && !saveEntry()) {
+            QSignalBlocker block(tvFields);
+            for (QTreeWidgetItemIterator it(tvFields); *it; ++it)
+                if ((*it)->data(0, RoleKey).toString() == m_key) {
+                    tvFields->setCurrentItem(*it);
+                    break;
+                }
+            updateActions();
+            return;
+        }
         m_key = key;
         loadEntries();
     }

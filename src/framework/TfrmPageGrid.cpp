@@ -1,5 +1,6 @@
 #include "framework/TfrmPageGrid.h"
 
+#include "framework/CatalogueNotifier.h"
 #include "framework/FrameworkContext.h"
 #include "framework/GridListModel.h"
 #include "framework/GridStatements.h"
@@ -11,6 +12,7 @@
 #include "framework/TframeFastQuery.h"
 #include "resources/StringTable.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -57,6 +59,16 @@ TfrmPageGrid::TfrmPageGrid(FrameworkContext &context, const QString &key, QWidge
     bl->addWidget(fastQuery, 1);
     setQueryBar(bar, [this] { return fastQuery->condition(); });
     connect(fastQuery, &TframeFastQuery::queryRequested, this, &TfrmPageGrid::queryRequested);
+    // Renamed fields: the query bar shows the new names too (the lists re-caption themselves).
+    connect(&CatalogueNotifier::instance(), &CatalogueNotifier::fieldCatalogueReloaded, this, [this] {
+        if (!m_ctx.catalogue)
+            return;
+        for (int i = 0; i < fastQuery->cmbField->count(); ++i) {
+            const QString shown = m_ctx.catalogue->FieldDisplayName(table(), fastQuery->cmbField->itemData(i).toString());
+            if (!shown.isEmpty())
+                fastQuery->cmbField->setItemText(i, shown);
+        }
+    });
 }
 
 bool TfrmPageGrid::openEditor(TframeGrid *frame, int operation)

@@ -15,6 +15,10 @@ TStudioSession::TStudioSession()
 {
     m_session = std::make_unique<TApplicationSession>(hooks());
     g_current = this;
+    QObject::connect(&m_session->mainWindow(), &TfrmMain::rightsSwitched, &m_session->mainWindow(), [this](bool useRight) {
+        if (m_rights && dataModule())
+            m_rights->LoadRights(dataModule()->CurrentPersonnelID, useRight);
+    });
 }
 
 TStudioSession::~TStudioSession()

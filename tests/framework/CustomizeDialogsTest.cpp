@@ -126,6 +126,34 @@ TEST(TfrmCustomizeDataEdit, SwitchingFieldNodesSavesThePendingEntry)
     EXPECT_EQ(f.t.scalar(QStringLiteral("SELECT ByUser FROM S_CustomizeData WHERE Name = '待存条目'")).toString(), firstKey);
 }
 
+TEST(TfrmCustomizeDataEdit, AnEntryThatCannotBeSavedKeepsTheDialogOnItsList)
+{
+    DialogFixture f;
+    TfrmCustomizeDataEdit dlg(f.ctx);
+    dlg.setKey(QString());
+    dlg.show();
+    QList<QTreeWidgetItem *> fields;
+    for (int i = 0; i < dlg.tvFields->topLevelItemCount(); ++i)
+        for (int c = 0; c < dlg.tvFields->topLevelItem(i)->childCount(); ++c)
+            fields << dlg.tvFields->topLevelItem(i)->child(c);
+    ASSERT_GE(fields.size(), 2);
+    dlg.tvFields->setCurrentItem(fields[0]);
+    const QString firstKey = dlg.key();
+    ASSERT_TRUE(dlg.newEntry());
+    dlg.setPendingName(QStringLiteral("存不进去"));
+    f.t.conn().executeNative(QStringLiteral(
+        "CREATE TRIGGER no_entry BEFORE INSERT ON S_CustomizeData BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    dlg.tvFields->setCurrentItem(fields[1]);
+    // Still on the first list, the entry still there to save or undo.
+    EXPECT_EQ(dlg.key(), firstKey);
+    EXPECT_EQ(dlg.tvFields->currentItem(), fields[0]);
+    EXPECT_EQ(dlg.state(), TfrmCustomizeDataEdit::State::Adding);
+    EXPECT_TRUE(names(dlg.grdEntries).contains(QStringLiteral("存不进去")));
+    f.t.conn().executeNative(QStringLiteral("DROP TRIGGER no_entry"));
+    ASSERT_TRUE(dlg.saveEntry());
+    EXPECT_EQ(f.t.scalar(QStringLiteral("SELECT ByUser FROM S_CustomizeData WHERE Name = '存不进去'")).toString(), firstKey);
+}
+
 TEST(TfrmCustomizeEdit, SaveWritesOnlyChangedNames)
 {
     QList<DisplayNameRow> rows{{1, QStringLiteral("姓名"), QStringLiteral("姓名"), QStringLiteral("姓名")},
