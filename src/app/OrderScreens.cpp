@@ -1,6 +1,7 @@
 #include "app/OrderScreens.h"
 
 #include "catalogue/TCatalogue.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/TfrmMain.h"
 #include "framework/FrameworkContext.h"
 #include "orders/TfrmPackageList.h"
@@ -61,7 +62,7 @@ void RegisterOrderScreens(TStudioSession &studio)
             return;
         TfrmProductTypeEdit editor(ctx, &main);
         editor.start(TfrmProductTypeEdit::Browse, 0);
-        editor.exec();
+        RunModal(editor);
     });
 }
 
