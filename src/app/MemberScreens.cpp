@@ -24,13 +24,16 @@ namespace {
 void fillContext(TStudioSession &studio, TfrmMain &main, TdmPublic &dm)
 {
     static std::unique_ptr<MainWindowPageHost> host;
+    static TfrmMain *hostWindow = nullptr;
     FrameworkContext &ctx = FrameworkContext::current();
     ctx.db = &dm.main();
     ctx.catalogue = studio.catalogue();
     ctx.rights = studio.rights();
     ctx.options = &dm.options();
-    if (!ctx.pages) {
+    // Our own host follows the main window (a new one after the session was made anew).
+    if (!ctx.pages || (host && ctx.pages == host.get() && hostWindow != &main)) {
         host = std::make_unique<MainWindowPageHost>(main);
+        hostWindow = &main;
         ctx.pages = host.get();
     }
     ctx.personnelId = dm.CurrentPersonnelID;

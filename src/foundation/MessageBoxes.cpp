@@ -9,6 +9,7 @@
 namespace tyke {
 namespace {
 MessageInterceptor *g_interceptor = nullptr;
+std::function<int(QDialog &)> g_modal;
 
 // The texts break lines with "\r" as the Windows boxes did; Qt breaks at "\n".
 QString displayed(const QString &text)
@@ -63,9 +64,11 @@ bool AskYesNo(QWidget *parent, const QString &text)
 
 int RunModal(QDialog &dialog)
 {
-    if (g_interceptor && g_interceptor->modal)
-        return g_interceptor->modal(dialog);
+    if (g_modal)
+        return g_modal(dialog);
     return dialog.exec();
 }
+
+void setModalRunner(std::function<int(QDialog &dialog)> runner) { g_modal = std::move(runner); }
 
 } // namespace tyke

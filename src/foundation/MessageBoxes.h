@@ -16,9 +16,6 @@ struct MessageInterceptor {
     std::function<void(MessageKind kind, const QString &text)> shown;
     // The answer to a question (Yes = true); No when unset.
     std::function<bool(const QString &text)> answer;
-    // Runs a modal dialog of RunModal instead of exec() (the dialog's result);
-    // when unset, dialogs run as usual.
-    std::function<int(QDialog &dialog)> modal;
 };
 
 // Installs (or with nullptr removes) the interceptor; the caller keeps it alive.
@@ -28,7 +25,10 @@ QString applicationTitle();
 void ShowInformation(QWidget *parent, const QString &text);
 void ShowWarning(QWidget *parent, const QString &text);
 bool AskYesNo(QWidget *parent, const QString &text);
-// Runs a modal dialog (exec), or hands it to the interceptor's modal runner.
+// Runs a modal dialog (exec), or hands it to the runner tests install.
 int RunModal(QDialog &dialog);
+// Tests answer the dialogs of RunModal (the returned value is the dialog's result);
+// an empty runner lets them run as usual.
+void setModalRunner(std::function<int(QDialog &dialog)> runner);
 
 } // namespace tyke

@@ -2,6 +2,7 @@
 
 #include "foundation/BrandArt.h"
 #include "foundation/TOptionStore.h"
+#include "foundation/WheelGuard.h"
 #include "resources/StringTable.h"
 
 #include <QCheckBox>
@@ -106,6 +107,8 @@ TfrmOptionEdit::TfrmOptionEdit(TOptionStore &options, const QString &backupDir, 
             m_backupPath->setText(QDir::toNativeSeparators(TOptionEditValues::normalisedFolder(dir)));
     });
     updateEnabled();
+    // The day counts take the wheel only when focused.
+    GuardWheel(this);
 }
 
 void TfrmOptionEdit::updateEnabled()

@@ -1,5 +1,6 @@
 #include "framework/TfrmModal.h"
 
+#include "foundation/WheelGuard.h"
 #include "framework/LoadResourceBitmap.h"
 #include "resources/StringTable.h"
 
@@ -13,6 +14,12 @@ namespace tyke {
 
 namespace {
 QString g(const char *key) { return Str(QStringLiteral("Grid/") + QLatin1String(key)); }
+}
+
+void TfrmModal::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    GuardWheel(this);
 }
 
 TfrmModal::TfrmModal(QWidget *parent) : QDialog(parent)

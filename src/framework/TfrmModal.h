@@ -23,6 +23,8 @@ public:
 
 protected:
     virtual bool ValidateAndSave() = 0;
+    // Pick lists and number boxes of the dialog take the wheel only when focused.
+    void showEvent(QShowEvent *event) override;
     // The area for the dialog's own controls, above the button row.
     QVBoxLayout *body() const { return m_body; }
     QHBoxLayout *buttonRow() const { return m_buttons; }

@@ -1,5 +1,6 @@
 #include "framework/TfrmResult.h"
 
+#include "foundation/WheelGuard.h"
 #include "framework/CollapsibleGroup.h"
 #include "framework/FrameworkContext.h"
 #include "framework/PageHost.h"
@@ -92,6 +93,8 @@ void TfrmResult::CollapseGroup(CollapsibleGroup *group)
 void TfrmResult::showEvent(QShowEvent *event)
 {
     TfrmPage::showEvent(event);
+    // Scrolling the form must not change a pick list, date or number under the mouse.
+    GuardWheel(this);
     captionGroup->setText(windowTitle());
     captionGroup->setVisible(m_ctx.pages && !m_ctx.pages->pageTabsVisible());
 }

@@ -134,7 +134,9 @@ QLabel *TfrmMemberEdit::addRow(CollapsibleGroup *group, const QString &field, QW
 {
     auto *label = new QLabel(caption(field) + QStringLiteral(":"), group->content());
     label->setBuddy(bound ? bound : editor);
-    group->form()->addRow(label, editor);
+    // Memos and the photo take a line of their own; the rest flow in two columns on a wide form.
+    const bool wide = qobject_cast<QPlainTextEdit *>(editor) || field == QLatin1String("Photo");
+    group->addField(label, editor, wide);
     m_labelOf.insert(field, label);
     bindEditor(bound ? bound : editor, field, kind);
     return label;
@@ -401,8 +403,11 @@ void TfrmMemberEdit::RecordStarted()
     // card maintenance and the ledger move them.
     for (const char *f : kBalances)
         data()->setBalance(QLatin1String(f), BalanceWrite::Never);
-    for (QLineEdit *e : {edtAccount, edtCredited, edtAvailableCredited, edtPoint})
-        e->setReadOnly(!add);
+    for (QLineEdit *e : {edtAccount, edtCredited, edtAvailableCredited, edtPoint, edtIntroPoint}) {
+        e->setReadOnly(!add || e == edtIntroPoint);
+        // Shown, not typed into: the look of a read-only field.
+        e->setStyleSheet(e->isReadOnly() ? QStringLiteral("QLineEdit { background: palette(window); }") : QString());
+    }
 
     {
         QSignalBlocker b(cmbPersonnel);

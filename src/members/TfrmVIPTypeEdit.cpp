@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/WheelGuard.h"
 #include "members/TreeSelection.h"
 
 #include <QCheckBox>
@@ -176,6 +177,7 @@ TfrmVIPTypeEdit::TfrmVIPTypeEdit(Database &db, bool showCredited, QWidget *paren
     });
     connect(m_actClose, &QAction::triggered, this, &QDialog::reject);
     setMode(Browse);
+    GuardWheel(this);
 }
 
 void TfrmVIPTypeEdit::start(Mode startMode, qint64 startId)

@@ -17,6 +17,7 @@
 #include "framework/TfrmCustomizeEdit.h"
 #include "framework/GridListModel.h"
 #include "framework/TframeGrid.h"
+#include "framework/CollapsibleGroup.h"
 #include "framework/TfrmExchangeList.h"
 #include "members/TfrmMemberEdit.h"
 #include "members/TfrmMemberList.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,12 +51,12 @@ protected:
         ProductRegistry::setLocationOverride(dir.filePath(QStringLiteral("registry.ini")));
         interceptor.shown = [this](MessageKind, const QString &text) { messages << text; };
         interceptor.answer = [](const QString &) { return false; };
-        interceptor.modal = [this](QDialog &d) {
+        setModalRunner([this](QDialog &d) {
             dialogs << QString::fromLatin1(d.metaObject()->className());
             if (onDialog)
                 return onDialog(d);
             return int(QDialog::Rejected);
-        };
+        });
         setMessageInterceptor(&interceptor);
         studio = std::make_unique<TStudioSession>();
         plugInScreens(*studio);
@@ -79,6 +81,7 @@ protected:
             studio->mainWindow().hide();
         }
         studio.reset();
+        setModalRunner({});
         setMessageInterceptor(nullptr);
         ProductRegistry::setLocationOverride(QString());
     }
@@ -184,4 +187,24 @@ TEST_F(RibbonTour, TheOptionsRightsSwitchAppliesAtOnce)
     EXPECT_TRUE(studio->rights()->useRight());
     // admin's group holds every operation, now asked of the rights.
     EXPECT_TRUE(studio->rights()->HasOperation(24));
+}
+
+TEST_F(RibbonTour, ANewMemberFitsAFrontDeskScreenWithoutScrollingItsBasicGroup)
+{
+    // 1366 × 768 less the task bar (not maximised: the test screen is smaller).
+    main().showNormal();
+    main().resize(1366, 728);
+    QCoreApplication::processEvents();
+    main().action(QStringLiteral("actNewMember"))->trigger();
+    auto *editor = activeForm<TfrmMemberEdit>();
+    ASSERT_NE(editor, nullptr);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(editor->basicGroup->columns(), 2) << "editor " << editor->width() << " px wide";
+    auto *area = editor->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    const QRect group(editor->basicGroup->mapTo(area->viewport(), QPoint(0, 0)), editor->basicGroup->size());
+    EXPECT_LE(group.bottom(), area->viewport()->height())
+        << "basic group " << group.height() << " px, room " << area->viewport()->height() << " px";
+    main().setPageBusy(main().pages()->currentWidget(), false);
 }

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -233,4 +234,46 @@ TEST(TfrmEdit, AnUntouchedEditorNeverWritesWhatItShows)
     // Typed by the person: written as typed.
     edit([](AmountEdit &e) { e.edtAccount->setText(QStringLiteral("20.5")); });
     EXPECT_DOUBLE_EQ(f.t.scalar(QStringLiteral("SELECT Account FROM U_Member WHERE ID = 7")).toDouble(), 20.5);
+}
+
+TEST(CollapsibleGroup, FieldsFlowIntoTwoColumnsOnAWideFormAndClosePlacesOfHiddenOnes)
+{
+    QWidget host;
+    auto *lay = new QVBoxLayout(&host);
+    auto *group = new CollapsibleGroup(QStringLiteral("基本信息"), &host);
+    lay->addWidget(group);
+    QList<QLineEdit *> edits;
+    for (const char *caption : {"姓名", "宝宝姓名", "宝宝小名", "性别", "生日"}) {
+        auto *e = new QLineEdit;
+        edits << e;
+        group->addField(new QLabel(QString::fromUtf8(caption) + QStringLiteral(":")), e);
+    }
+    auto *memo = new QLineEdit;
+    group->addField(new QLabel(QStringLiteral("备注:")), memo, true);
+    host.show();
+    auto settle = [&](int width) {
+        host.resize(width, 400);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle(1200);
+    ASSERT_EQ(group->columns(), 2);
+    // Left then right, line by line; the wide field takes a line of its own.
+    EXPECT_EQ(edits[0]->y(), edits[1]->y());
+    EXPECT_GT(edits[1]->x(), edits[0]->x() + edits[0]->width());
+    EXPECT_GT(edits[2]->y(), edits[0]->y());
+    EXPECT_EQ(edits[2]->x(), edits[0]->x());
+    EXPECT_GT(memo->y(), edits[4]->y());
+    EXPECT_GT(memo->width(), edits[0]->width() * 2);
+    // A hidden field leaves no hole: the next one takes its place.
+    edits[1]->hide();
+    settle(1200);
+    EXPECT_EQ(edits[2]->y(), edits[0]->y());
+    EXPECT_GT(edits[2]->x(), edits[0]->x());
+    // Narrow: one pair a line.
+    edits[1]->show();
+    settle(600);
+    EXPECT_EQ(group->columns(), 1);
+    EXPECT_GT(edits[1]->y(), edits[0]->y());
+    EXPECT_EQ(edits[1]->x(), edits[0]->x());
 }

@@ -58,7 +58,9 @@ int main(int argc, char *argv[])
         }
         w->setAttribute(Qt::WA_DontShowOnScreen);
         w->show();
-        QCoreApplication::processEvents();
+        // Layouts that follow the width settle within a few passes.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         const QString file = QDir(out).filePath(screen.name + QStringLiteral(".png"));
         if (!w->grab().save(file)) {
             std::fprintf(stderr, "%s: cannot write %s\n", qPrintable(screen.name), qPrintable(file));

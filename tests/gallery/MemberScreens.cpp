@@ -109,7 +109,8 @@ GALLERY_SCREEN("members-list")
     return page;
 }
 
-GALLERY_SCREEN("member-edit-new")
+namespace {
+TfrmMemberEdit *newMemberEditor()
 {
     auto s = memberStudio();
     auto *ed = new TfrmMemberEdit(s->ctx);
@@ -120,7 +121,22 @@ GALLERY_SCREEN("member-edit-new")
     ed->edtName->setText(QStringLiteral("周敏"));
     ed->edtBirthday->setDate(QDate(2023, 9, 29));
     ed->birthdayLeft();
-    ed->resize(900, 1200);
+    return ed;
+}
+} // namespace
+
+GALLERY_SCREEN("member-edit-new")
+{
+    auto *ed = newMemberEditor();
+    ed->resize(900, 1500); // a narrow page: one field a line
+    return ed;
+}
+
+// The page of a 1366 × 768 front-desk screen: two columns, the basic group without scrolling.
+GALLERY_SCREEN("member-edit-front-desk")
+{
+    auto *ed = newMemberEditor();
+    ed->resize(1346, 560);
     return ed;
 }
 
@@ -131,7 +147,7 @@ GALLERY_SCREEN("member-edit-change")
     gallery::keepAlive(ed, s);
     ed->setWindowTitle(QStringLiteral("编辑会员"));
     ed->open(EditMode::Change, 2, {QStringLiteral("0"), QStringLiteral("0")});
-    ed->resize(900, 1000);
+    ed->resize(1346, 1000);
     return ed;
 }
 
