@@ -1,5 +1,7 @@
 #include "framework/EditorState.h"
 
+#include "framework/TMoneyEdit.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -17,6 +19,9 @@ QVariant editorState(const QWidget *w)
 {
     if (!w)
         return QVariant();
+    // The amount, not its formatted text (which changes with the focus).
+    if (auto *m = qobject_cast<const TMoneyEdit *>(w))
+        return m->value();
     if (auto *e = qobject_cast<const QLineEdit *>(w))
         return e->text();
     if (auto *c = qobject_cast<const QComboBox *>(w))

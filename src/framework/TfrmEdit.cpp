@@ -7,6 +7,7 @@
 #include "framework/EditRecordSet.h"
 #include "framework/EditorState.h"
 #include "framework/FrameworkContext.h"
+#include "framework/TMoneyEdit.h"
 #include "catalogue/TCatalogue.h"
 #include "resources/StringTable.h"
 #include "rights/TRightControl.h"
@@ -231,13 +232,18 @@ void TfrmEdit::ConfigureEditors()
             d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         }
         break;
-    case BoundEditorKind::Money:
-        if (auto *m = qobject_cast<QDoubleSpinBox *>(b.editor)) {
-            bool ok = false;
-            const int places = m_ctx.option(QStringLiteral("MoneyPlaces")).toInt(&ok);
+    case BoundEditorKind::Money: {
+        bool ok = false;
+        const int places = m_ctx.option(QStringLiteral("MoneyPlaces")).toInt(&ok);
+        if (auto *money = qobject_cast<TMoneyEdit *>(b.editor)) {
+            money->setDecimals(ok ? places : 2);
+            money->setDisplayFormat(TMoneyEdit::displayFormatFromOption(m_ctx.option(QStringLiteral("MoneyFormat"))));
+            money->setEmptyShowsZero(true);
+        } else if (auto *m = qobject_cast<QDoubleSpinBox *>(b.editor)) {
             m->setDecimals(ok ? std::clamp(places, 0, 4) : 2);
         }
         break;
+    }
     case BoundEditorKind::Other:
         break;
     }

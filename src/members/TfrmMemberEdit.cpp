@@ -10,6 +10,7 @@
 #include "framework/CollapsibleGroup.h"
 #include "framework/EditorRegistry.h"
 #include "framework/FrameworkContext.h"
+#include "framework/TMoneyEdit.h"
 #include "catalogue/TCatalogue.h"
 #include "members/LunarCalendar.h"
 #include "members/MemberPhotoStore.h"
@@ -229,11 +230,11 @@ void TfrmMemberEdit::buildForm()
     edtIntro->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), edtIntro));
     edtVIPDate = dateEdit(v);
     chkVIPUse = new QCheckBox(s("VIPUseBox"), v);
-    edtAccount = numberEdit(v, false);
+    edtAccount = new TMoneyEdit(v);
     edtTimes = numberEdit(v, true);
     edtDiscount = numberEdit(v, false);
-    edtCredited = numberEdit(v, false);
-    edtAvailableCredited = numberEdit(v, false);
+    edtCredited = new TMoneyEdit(v);
+    edtAvailableCredited = new TMoneyEdit(v);
     edtPoint = numberEdit(v, false);
     edtIntroPoint = numberEdit(v, false);
     edtIntroPoint->setReadOnly(true);
@@ -252,9 +253,9 @@ void TfrmMemberEdit::buildForm()
 
     grpInitial = addGroup(s("GroupInitial"));
     QWidget *iv = grpInitial->content();
-    edtAllPayment = numberEdit(iv, false);
-    edtFirstPayment = numberEdit(iv, false);
-    edtLatestPayment = numberEdit(iv, false);
+    edtAllPayment = new TMoneyEdit(iv);
+    edtFirstPayment = new TMoneyEdit(iv);
+    edtLatestPayment = new TMoneyEdit(iv);
     edtFirstBuyDate = dateEdit(iv);
     edtLatestBuyDate = dateEdit(iv);
     addRow(grpInitial, QStringLiteral("AllPayment"), edtAllPayment, nullptr, BoundEditorKind::Money);
@@ -403,7 +404,7 @@ void TfrmMemberEdit::RecordStarted()
     // card maintenance and the ledger move them.
     for (const char *f : kBalances)
         data()->setBalance(QLatin1String(f), BalanceWrite::Never);
-    for (QLineEdit *e : {edtAccount, edtCredited, edtAvailableCredited, edtPoint, edtIntroPoint}) {
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{edtAccount, edtCredited, edtAvailableCredited, edtPoint, edtIntroPoint}) {
         e->setReadOnly(!add || e == edtIntroPoint);
         // Shown, not typed into: the look of a read-only field.
         e->setStyleSheet(e->isReadOnly() ? QStringLiteral("QLineEdit { background: palette(window); }") : QString());
@@ -436,7 +437,7 @@ void TfrmMemberEdit::RecordStarted()
         if (me >= 0)
             cmbPersonnel->setCurrentIndex(me);
         edtPoint->setText(QStringLiteral("0"));
-        edtAllPayment->setText(QStringLiteral("0"));
+        edtAllPayment->setValue(0);
         chkSendBirthday->setChecked(true);
         if (password)
             m_password = EncipheredFromStored(option("DefaultSalePassword"));
@@ -487,16 +488,16 @@ void TfrmMemberEdit::loadFields()
     edtIntro->setText(t("Intro"));
     setDate(edtVIPDate, r.value(QStringLiteral("VIPDate")));
     chkVIPUse->setChecked(r.value(QStringLiteral("VIPUse")).toLongLong() != 0);
-    edtAccount->setText(numberText(r.value(QStringLiteral("Account")), 2));
+    edtAccount->setValue(r.value(QStringLiteral("Account")));
     edtTimes->setText(numberText(r.value(QStringLiteral("Times")), 0));
     edtDiscount->setText(numberText(r.value(QStringLiteral("Discount")), 2));
-    edtCredited->setText(numberText(r.value(QStringLiteral("Credited")), 2));
-    edtAvailableCredited->setText(numberText(r.value(QStringLiteral("AvailableCredited")), 2));
+    edtCredited->setValue(r.value(QStringLiteral("Credited")));
+    edtAvailableCredited->setValue(r.value(QStringLiteral("AvailableCredited")));
     edtPoint->setText(pointText(r.value(QStringLiteral("Point"))));
     edtIntroPoint->setText(pointText(r.value(QStringLiteral("IntroPoint"))));
-    edtAllPayment->setText(numberText(r.value(QStringLiteral("AllPayment")), 2));
-    edtFirstPayment->setText(numberText(r.value(QStringLiteral("FirstPayment")), 2));
-    edtLatestPayment->setText(numberText(r.value(QStringLiteral("LatestPayment")), 2));
+    edtAllPayment->setValue(r.value(QStringLiteral("AllPayment")));
+    edtFirstPayment->setValue(r.value(QStringLiteral("FirstPayment")));
+    edtLatestPayment->setValue(r.value(QStringLiteral("LatestPayment")));
     setDate(edtFirstBuyDate, r.value(QStringLiteral("FirstBuyDate")));
     setDate(edtLatestBuyDate, r.value(QStringLiteral("LatestBuyDate")));
     memLikes->setPlainText(t("Likes"));
@@ -548,17 +549,17 @@ void TfrmMemberEdit::storeFields()
     text("Intro", normalizedIntro(edtIntro->text().trimmed()));
     r.setValue(QStringLiteral("VIPDate"), dateOf(edtVIPDate));
     r.setValue(QStringLiteral("VIPUse"), chkVIPUse->isChecked());
-    r.setValue(QStringLiteral("Account"), numberOf(edtAccount));
+    r.setValue(QStringLiteral("Account"), edtAccount->value());
     r.setValue(QStringLiteral("Times"), numberOf(edtTimes));
     r.setValue(QStringLiteral("Discount"), numberOf(edtDiscount));
-    r.setValue(QStringLiteral("Credited"), numberOf(edtCredited));
-    r.setValue(QStringLiteral("AvailableCredited"), numberOf(edtAvailableCredited));
+    r.setValue(QStringLiteral("Credited"), edtCredited->value());
+    r.setValue(QStringLiteral("AvailableCredited"), edtAvailableCredited->value());
     r.setValue(QStringLiteral("Point"), numberOf(edtPoint));
     if (mode() == EditMode::Add) {
         // History totals are typed only for a new member.
-        r.setValue(QStringLiteral("AllPayment"), numberOf(edtAllPayment));
-        r.setValue(QStringLiteral("FirstPayment"), numberOf(edtFirstPayment));
-        r.setValue(QStringLiteral("LatestPayment"), numberOf(edtLatestPayment));
+        r.setValue(QStringLiteral("AllPayment"), edtAllPayment->value());
+        r.setValue(QStringLiteral("FirstPayment"), edtFirstPayment->value());
+        r.setValue(QStringLiteral("LatestPayment"), edtLatestPayment->value());
         r.setValue(QStringLiteral("FirstBuyDate"), dateOf(edtFirstBuyDate));
         r.setValue(QStringLiteral("LatestBuyDate"), dateOf(edtLatestBuyDate));
     }
@@ -590,9 +591,9 @@ void TfrmMemberEdit::applyVIPType(const VIPTypeValues &type)
     if (mode() != EditMode::Add)
         return;
     // A type without a value clears the member's value too.
-    edtAccount->setText(type.account ? QString::number(*type.account, 'f', 2) : QString());
-    edtCredited->setText(type.credited ? QString::number(*type.credited, 'f', 2) : QString());
-    edtAvailableCredited->setText(edtCredited->text());
+    edtAccount->setValue(type.account ? QVariant(*type.account) : QVariant());
+    edtCredited->setValue(type.credited ? QVariant(*type.credited) : QVariant());
+    edtAvailableCredited->setValue(edtCredited->value());
 }
 
 bool TfrmMemberEdit::refuseUsedNumber(const QString &number)

@@ -2,6 +2,7 @@
 // VIP card, secondary cards, photo and consumption password.
 #pragma once
 #include "framework/EditRecordSet.h"
+#include "framework/TMoneyEdit.h"
 #include "framework/TfrmEdit.h"
 #include "members/MemberRules.h"
 
@@ -61,9 +62,10 @@ public:
     std::function<bool(TfrmCashInModalEdit &)> cashInRun;
 
     QLineEdit *edtCode, *edtName, *edtChildName, *edtPetName, *edtLunarBirthday, *edtMobile, *edtTel, *edtAddress,
-        *edtZIP, *edtEmail, *edtCreateDate, *edtIntroducer, *edtVIPType, *edtVIPNO, *edtIntro, *edtAccount, *edtTimes,
-        *edtDiscount, *edtCredited, *edtAvailableCredited, *edtPoint, *edtIntroPoint, *edtAllPayment, *edtFirstPayment,
-        *edtLatestPayment;
+        *edtZIP, *edtEmail, *edtCreateDate, *edtIntroducer, *edtVIPType, *edtVIPNO, *edtIntro, *edtTimes, *edtDiscount,
+        *edtPoint, *edtIntroPoint;
+    // Amounts keep their four places; shown with two.
+    TMoneyEdit *edtAccount, *edtCredited, *edtAvailableCredited, *edtAllPayment, *edtFirstPayment, *edtLatestPayment;
     QComboBox *cmbSex, *cmbPersonnel, *cmbHoroscope, *cmbArea, *cmbCountry, *cmbProvince, *cmbCity;
     QDateEdit *edtBirthday, *edtVIPDate, *edtNextTouchDate, *edtFirstBuyDate, *edtLatestBuyDate;
     QCheckBox *chkSendBirthday, *chkVIPUse;

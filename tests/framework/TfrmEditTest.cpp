@@ -1,10 +1,12 @@
 #include "FrameworkStudio.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/TOptionStore.h"
 #include "foundation/TPageControl.h"
 #include "framework/CollapsibleGroup.h"
 #include "framework/EditRecordSet.h"
 #include "framework/FrameworkContext.h"
 #include "framework/PageHost.h"
+#include "framework/TMoneyEdit.h"
 #include "framework/TfrmEdit.h"
 #include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
@@ -276,4 +278,78 @@ TEST(CollapsibleGroup, FieldsFlowIntoTwoColumnsOnAWideFormAndClosePlacesOfHidden
     EXPECT_EQ(group->columns(), 1);
     EXPECT_GT(edits[1]->y(), edits[0]->y());
     EXPECT_EQ(edits[1]->x(), edits[0]->x());
+}
+
+TEST(TMoneyEdit, DisplayFormatsAndTheOptionsTextArguments)
+{
+    EXPECT_EQ(TMoneyEdit::displayFormatFromOption(QStringLiteral("￥,0.00%s;-￥,0.00%s")), QStringLiteral("￥,0.00;-￥,0.00"));
+    EXPECT_EQ(TMoneyEdit::displayFormatFromOption(QStringLiteral("0.0%%%0:s")), QStringLiteral("0.0%"));
+    struct Case {
+        const char *name;
+        QVariant value;
+        const char *mask;
+        int places;
+        bool emptyZero;
+        const char *shown;
+    } cases[] = {
+        {"grouped with a currency sign", 1234567.5, "￥,0.00;-￥,0.00", 2, false, "￥1,234,567.50"},
+        {"negative section", -1234.5, "￥,0.00;-￥,0.00", 2, false, "-￥1,234.50"},
+        {"zero section", 0.0, "0.00;-0.00;\"零\"", 2, false, "零"},
+        {"four places kept when asked", 10.1234, "0.0000", 2, false, "10.1234"},
+        {"no mask: the places", 10.1234, "", 2, false, "10.12"},
+        {"empty stays empty", QVariant(), "", 2, false, ""},
+        {"empty shows 0", QVariant(), "", 2, true, "0.00"},
+        {"empty shows 0 formatted", QVariant(), "￥,0.00", 2, true, "￥0.00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TMoneyEdit::formatted(c.value, QString::fromUtf8(c.mask), c.places, c.emptyZero), QString::fromUtf8(c.shown))
+            << c.name;
+}
+
+namespace {
+// A voucher-like form whose first editor is an amount.
+class AmountFirstEdit : public TfrmEdit {
+public:
+    explicit AmountFirstEdit(FrameworkContext &c, QWidget *parent = nullptr) : TfrmEdit(c, parent)
+    {
+        edtFirst = new TMoneyEdit(this);
+        edtSecond = new TMoneyEdit(this);
+        basicGroup->form()->addRow(QStringLiteral("储值:"), edtFirst);
+        basicGroup->form()->addRow(QStringLiteral("记帐:"), edtSecond);
+        bindEditor(edtFirst, QStringLiteral("Account"), BoundEditorKind::Money);
+        bindEditor(edtSecond, QStringLiteral("Credited"), BoundEditorKind::Money);
+    }
+    TMoneyEdit *edtFirst, *edtSecond;
+
+protected:
+    void RecordStarted() override
+    {
+        edtFirst->setValue(data()->value(QStringLiteral("Account")));
+        edtSecond->setValue(data()->value(QStringLiteral("Credited")));
+    }
+    bool ValidateAndSave() override { return SaveRecord(); }
+    void BeforePost(QString &) override {}
+};
+} // namespace
+
+TEST(TMoneyEdit, TheFirstMoneyEditorShowsTheMoneyFormatAndEmptyAsZero)
+{
+    EditFixture f;
+    TOptionStore options(f.t.db());
+    ASSERT_TRUE(options.Load(1));
+    ASSERT_TRUE(options.SetOption(QStringLiteral("MoneyFormat"), QStringLiteral("￥,0.00%s;-￥,0.00%s"), true));
+    ASSERT_TRUE(options.SetOption(QStringLiteral("MoneyPlaces"), QStringLiteral("2"), true));
+    f.ctx.options = &options;
+    f.t.exec(QStringLiteral("DELETE FROM U_Member"));
+    f.t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Account, Credited) VALUES (7, '甲', NULL, 1234.5678)"));
+    EditRecordSet data(f.t.db(), QStringLiteral("U_Member"));
+    data.setRows({7}, 0);
+    AmountFirstEdit e(f.ctx);
+    e.open(&data, QStringLiteral("U_Member.U_Member"), EditMode::Change, {QStringLiteral("0"), QStringLiteral("0")});
+    ASSERT_TRUE(e.startEditing());
+    EXPECT_EQ(e.edtFirst->text(), QStringLiteral("￥0.00"));
+    // A later money editor keeps its form's own settings.
+    EXPECT_EQ(e.edtSecond->text(), QStringLiteral("1234.57"));
+    EXPECT_DOUBLE_EQ(e.edtSecond->value().toDouble(), 1234.5678);
+    f.ctx.options = nullptr;
 }
