@@ -4,6 +4,7 @@
 #include "foundation/MessageBoxes.h"
 #include "framework/CaptionText.h"
 #include "framework/CatalogueNotifier.h"
+#include "framework/ChartAxes.h"
 #include "framework/EditorRegistry.h"
 #include "framework/FrameworkContext.h"
 #include "framework/GridColumnBuilder.h"
@@ -341,8 +342,12 @@ void TframeGrid::rebuildChart()
         m_model->waitForRows(0, n - 1);
         auto *set = new QBarSet(cols[value].caption);
         QStringList categories;
+        double low = 0, high = 0;
         for (int r = 0; r < n; ++r) {
-            *set << m_model->data(m_model->index(r, value), Qt::EditRole).toDouble();
+            const double v = m_model->data(m_model->index(r, value), Qt::EditRole).toDouble();
+            low = std::min(low, v);
+            high = std::max(high, v);
+            *set << v;
             categories << (label >= 0 ? m_model->data(m_model->index(r, label)).toString() : QString::number(r + 1));
         }
         auto *series = new QBarSeries;
@@ -355,6 +360,7 @@ void TframeGrid::rebuildChart()
         auto *y = new QValueAxis;
         chart->addAxis(y, Qt::AlignLeft);
         series->attachAxis(y);
+        applyNiceTicks(y, low, high);
     }
     QChart *old = m_chart->chart();
     m_chart->setChart(chart);

@@ -7,6 +7,7 @@
 #include "framework/GridListModel.h"
 #include "framework/GridPrinter.h"
 #include "framework/PageHost.h"
+#include "framework/ChartAxes.h"
 #include "framework/TframeGrid.h"
 #include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QValueAxis>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace tyke;
@@ -227,5 +230,30 @@ TEST(TframeGrid, ViewKindByOption)
         EXPECT_EQ(g.model()->rowCount(), 4) << c.option;
         g.view()->selectionModel()->select(g.model()->index(2, 0), QItemSelectionModel::Select);
         EXPECT_EQ(g.selectedKeys(), QList<qint64>{3}) << c.option;
+    }
+}
+
+TEST(ChartAxes, TicksStepByOneTwoOrFiveTimesAPowerOfTen)
+{
+    struct Case {
+        double low, high;
+        const char *labels; // the label format
+    } cases[] = {
+        {0, 295, "%.0f"}, // not 73.75, 147.5 …
+        {12, 1234.56, "%.0f"},
+        {-40, 90, "%.0f"},
+        {0, 1.3, "%g"},
+        {0, 0, "%g"}, // nothing to show: 0 to 1
+    };
+    for (const Case &c : cases) {
+        QValueAxis axis;
+        applyNiceTicks(&axis, c.low, c.high);
+        EXPECT_LE(axis.min(), std::min(0.0, c.low)) << c.high;
+        EXPECT_GE(axis.max(), c.high) << c.high;
+        const double step = (axis.max() - axis.min()) / (axis.tickCount() - 1);
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
+            << c.high << ": step " << step;
+        EXPECT_EQ(axis.labelFormat(), QString::fromLatin1(c.labels)) << c.high;
     }
 }
