@@ -1,5 +1,6 @@
 #include "app/VoucherScreens.h"
 
+#include "foundation/MessageBoxes.h"
 #include "foundation/RibbonLayout.h"
 #include "foundation/TfrmMain.h"
 #include "framework/FrameworkContext.h"
@@ -27,7 +28,7 @@ void RegisterVoucherScreens(TStudioSession &studio)
         // Credit rules only while credit was in use when the program read its settings.
         TfrmPointSetEdit dlg(ctx, main.settings().UseCreditedPoint, &main);
         dlg.load();
-        dlg.exec();
+        RunModal(dlg);
     });
     main.setActionHandler(QStringLiteral("actTouch"), [&main] {
         FrameworkContext &ctx = FrameworkContext::current();
