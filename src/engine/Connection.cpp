@@ -385,6 +385,14 @@ void Connection::setError(int code, const QString &message, const QString &jet, 
     m_error.nativeSql = native;
 }
 
+bool Connection::refusedByHook(const QString &jetSql)
+{
+    if (!m_hook || m_hook(jetSql))
+        return false;
+    setError(SQLITE_ABORT, QStringLiteral("statement refused by the connection's hook"), jetSql, QString());
+    return true;
+}
+
 void Connection::schemaChanged()
 {
     m_statements->clear();
@@ -586,6 +594,8 @@ bool Connection::step(sqlite3_stmt *st, const RowViewFn &fn, QStringList *column
 bool Connection::run(const QString &jetSql, const RowViewFn &fn, QStringList *columns)
 {
     m_error.clear();
+    if (refusedByHook(jetSql))
+        return false;
     bool ddl = false;
     const std::vector<ColumnKind> *kinds = nullptr;
     sqlite3_stmt *st = prepare(jetSql, &ddl, &kinds);
@@ -640,6 +650,8 @@ bool Connection::forEachRowView(const QString &jetSql, const RowViewFn &fn, QStr
 bool Connection::execute(const QString &jetSql, int *rowsChanged)
 {
     m_error.clear();
+    if (refusedByHook(jetSql))
+        return false;
     bool ddl = false;
     sqlite3_stmt *st = prepare(jetSql, &ddl);
     if (!st)
@@ -708,6 +720,10 @@ bool Connection::commit()
 {
     if (m_depth <= 0)
         return false;
+    if (m_depth == 1 && refusedByHook(QStringLiteral("COMMIT"))) {
+        rollback();
+        return false;
+    }
     if (m_depth == 1 && m_immediate) {
         if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
             setError(sqlite3_errcode(m_db), sqliteMessage(m_db), QString(), QStringLiteral("COMMIT"));

@@ -75,6 +75,11 @@ public:
     const EngineError &lastError() const { return m_error; }
     void restoreError(const EngineError &e) { m_error = e; }
     Clock &clock() { return m_clock; }
+    // Consulted before every statement (reads and writes) and before the outermost
+    // commit ("COMMIT"); a statement it answers false for fails as if the database
+    // had refused it. Lets tests make any step of a save fail.
+    using StatementHook = std::function<bool(const QString &jetSql)>;
+    void setStatementHook(StatementHook hook) { m_hook = std::move(hook); }
     ColumnKind columnKind(const QString &table, const QString &column) const;
     // A long text (memo) column: text to every statement, wider in lists.
     bool isMemoColumn(const QString &table, const QString &column) const;
@@ -99,12 +104,14 @@ private:
     bool run(const QString &jetSql, const RowViewFn &fn, QStringList *columns);
     const Translation &runTranslation(const QString &jetSql, Translation &scratch);
     void setError(int code, const QString &message, const QString &jet, const QString &native);
+    bool refusedByHook(const QString &jetSql);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
     Clock m_clock;
     EngineError m_error;
     int m_depth = 0;
+    StatementHook m_hook;
     bool m_immediate = false;   // the outermost level was BEGIN IMMEDIATE
     std::unique_ptr<ConnectionTypes> m_types;
     std::unique_ptr<JetTranslator> m_translator;

@@ -36,7 +36,7 @@ bool Database::ExecuteSql(const QString &sql)
     const QStringList pieces = sql::splitBatch(sql);
     if (pieces.isEmpty())
         return true;
-    if (pieces.size() == 1 && !sql.contains(QStringLiteral(" GO "))) {
+    if (pieces.size() == 1) {
         if (!m_conn->execute(pieces.front())) {
             show(messages::kWriteFailed);
             return false;

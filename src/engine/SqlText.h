@@ -30,8 +30,9 @@ inline QString likeLiteral(const QString &text)
     return s;
 }
 
-// Splits a batch at the exact separator " GO ": one separator at the very start
-// and one at the very end are dropped first, pieces are trimmed, empty pieces dropped.
+// Splits a batch at the exact separator " GO " where it stands outside quoted text
+// ('...' or "...", doubled quotes inside) and bracketed names; pieces are trimmed,
+// empty pieces (a separator at either end, two in a row) dropped.
 QStringList splitBatch(const QString &text);
 
 // True for a comma-framed list of integers (",1,7,50,"); "," counts as the empty list.

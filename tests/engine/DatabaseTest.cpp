@@ -20,6 +20,14 @@ TEST(BatchSplit, Cases)
         {"lower-case go is text", QStringLiteral("A go B"), {QStringLiteral("A go B")}},
         {"no blanks around GO", QStringLiteral("AGOB"), {QStringLiteral("AGOB")}},
         {"pieces trimmed", QStringLiteral("  A  GO  B  "), {QStringLiteral("A"), QStringLiteral("B")}},
+        {"separator inside quoted text is text",
+         QStringLiteral("UPDATE T SET R = 'a GO b' GO B"), {QStringLiteral("UPDATE T SET R = 'a GO b'"), QStringLiteral("B")}},
+        {"doubled quote does not close the text",
+         QStringLiteral("X = 'it''s GO on' GO Y = ''"), {QStringLiteral("X = 'it''s GO on'"), QStringLiteral("Y = ''")}},
+        {"double-quoted text and bracketed names",
+         QStringLiteral("A = \" GO \" GO SELECT [a GO b] GO C"),
+         {QStringLiteral("A = \" GO \""), QStringLiteral("SELECT [a GO b]"), QStringLiteral("C")}},
+        {"separator right after a closed quote", QStringLiteral("A = 'x' GO B"), {QStringLiteral("A = 'x'"), QStringLiteral("B")}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(sql::splitBatch(c.text), c.pieces) << c.name;
@@ -47,6 +55,43 @@ TEST(ExecuteSql, FailureAtAnyPositionLeavesNothing)
         EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM S_Money WHERE ID >= 200")).toInt(), 0) << failAt;
         EXPECT_EQ(t.messages(), QStringList{messages::kWriteFailed});
     }
+}
+
+TEST(ExecuteSql, RemarkContainingTheSeparatorIsSaved)
+{
+    test::TestDatabase t;
+    // One statement and a batch: both keep the remark as typed.
+    ASSERT_TRUE(t.db().ExecuteSql(QStringLiteral("INSERT INTO U_Sale (ID, Remark) VALUES (301, 'first GO second')")));
+    ASSERT_TRUE(t.db().ExecuteSql(QStringLiteral(
+        " INSERT INTO U_Sale (ID, Remark) VALUES (302, ' GO ') GO UPDATE U_Sale SET Remark = Remark + 'x GO y' WHERE ID = 301 GO ")));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Remark FROM U_Sale WHERE ID = 301")).toString(),
+              QStringLiteral("first GO secondx GO y"));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Remark FROM U_Sale WHERE ID = 302")).toString(), QStringLiteral(" GO "));
+    EXPECT_TRUE(t.messages().isEmpty());
+}
+
+TEST(StatementHook, RefusedStatementFailsAndTheBatchLeavesNothing)
+{
+    test::TestDatabase t;
+    QStringList seen;
+    t.conn().setStatementHook([&](const QString &sql) {
+        seen << sql;
+        return !sql.contains(QStringLiteral("303"));
+    });
+    EXPECT_FALSE(t.db().ExecuteSql(QStringLiteral(
+        "INSERT INTO U_Sale (ID) VALUES (302) GO INSERT INTO U_Sale (ID) VALUES (303) GO INSERT INTO U_Sale (ID) VALUES (304)")));
+    EXPECT_EQ(seen.size(), 2) << "the batch stops at the refused statement";
+    ResultSet rs;
+    EXPECT_FALSE(t.conn().select(QStringLiteral("SELECT ID FROM U_Sale WHERE ID = 303"), rs)) << "reads are refused too";
+    t.conn().setStatementHook({});
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Sale WHERE ID >= 302")).toInt(), 0);
+
+    // A refused commit rolls the transaction back.
+    t.conn().setStatementHook([](const QString &sql) { return sql != QLatin1String("COMMIT"); });
+    EXPECT_FALSE(t.db().ExecuteSql(QStringLiteral("INSERT INTO U_Sale (ID) VALUES (305) GO INSERT INTO U_Sale (ID) VALUES (306)")));
+    t.conn().setStatementHook({});
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Sale WHERE ID >= 302")).toInt(), 0);
+    EXPECT_EQ(t.conn().transactionDepth(), 0);
 }
 
 TEST(NextID, Cases)
