@@ -1,0 +1,22 @@
+// Forbidden words: one word or phrase a line in "SMSFilter.txt" beside the program
+// (written on Windows: GBK, CR LF), read afresh at every use.
+#pragma once
+#include <QString>
+
+namespace tyke {
+
+class SmsContentFilter {
+public:
+    explicit SmsContentFilter(QString file = QString()) : m_file(std::move(file)) {}
+    void setFile(const QString &file) { m_file = file; }
+    const QString &file() const { return m_file; }
+
+    // filtered: the text without every listed word that occurs in it as written
+    // (removed in any letter case). True when at least one word was removed.
+    bool FilterContent(const QString &text, QString *filtered) const;
+
+private:
+    QString m_file;
+};
+
+} // namespace tyke
