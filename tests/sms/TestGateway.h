@@ -9,10 +9,15 @@
 #include <QSslKey>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <ostream>
 
 class QTcpServer;
 class QTcpSocket;
+
+// Failures print texts as text.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tyke::test {
 
