@@ -100,6 +100,14 @@ bool TSMSYFControl::setBaseAddress(const QString &address)
     return true;
 }
 
+void TSMSYFControl::copySettingsFrom(const TSMSYFControl &other)
+{
+    m_base = other.m_base;
+    m_timeout = other.m_timeout;
+    m_extraCa = other.m_extraCa;
+    m_filter.setFile(other.m_filter.file());
+}
+
 void TSMSYFControl::SetAccount(const QString &enterpriseCode, const QString &userName, const QString &password)
 {
     m_code = enterpriseCode;

@@ -45,6 +45,9 @@ public:
     // Certificates trusted besides the system's (a gateway with a certificate of its own).
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates) { m_extraCa = certificates; }
 
+    // Address, time-out, trusted certificates and word filter of another client.
+    void copySettingsFrom(const TSMSYFControl &other);
+
     // ---- account
     void SetAccount(const QString &enterpriseCode, const QString &userName, const QString &password);
 

@@ -57,6 +57,13 @@ TdmSMS::~TdmSMS()
     m_gateway->abortAll();
 }
 
+std::unique_ptr<TSMSYFControl> TdmSMS::newGatewayClient() const
+{
+    auto c = std::make_unique<TSMSYFControl>();
+    c->copySettingsFrom(*m_gateway);
+    return c;
+}
+
 void TdmSMS::show(const QString &text) const
 {
     if (onMessage)

@@ -44,6 +44,9 @@ public:
     Database *store() const { return m_store; }
     Database *studio() const { return m_studio; }
     TSMSYFControl &gateway() { return *m_gateway; }
+    // A client of its own with the sender's address and trust, for balance queries
+    // (the sender's account stays as it is while a run is under way).
+    std::unique_ptr<TSMSYFControl> newGatewayClient() const;
 
     // ---- statements on the message database (fixed messages on failure)
     bool OpenQuery(const QString &sql, ResultSet &out);

@@ -1,1 +1,0 @@
-#include "reminders/RemindKinds.h"
