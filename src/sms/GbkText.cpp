@@ -58,7 +58,8 @@ Encoded encode(const QString &text)
         e.ok = true;
         return e;
     }
-    ConverterPtr c = openStrict();
+    // Opening a converter costs more than most texts: one per thread is kept.
+    thread_local ConverterPtr c = openStrict();
     if (!c) {
         e.refused = text;
         return e;

@@ -7,20 +7,19 @@ namespace tyke {
 QStringList SmsBatches::pieces(const QString &text, int size)
 {
     QStringList out;
-    QString current;
+    qsizetype start = 0;
     int count = 0;
-    for (int i = 0; i < text.size();) {
-        const int len = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
-        current += text.mid(i, len);
-        i += len;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
         if (++count == size) {
-            out << current;
-            current.clear();
+            out << text.mid(start, i + 1 - start);
+            start = i + 1;
             count = 0;
         }
     }
-    if (!current.isEmpty())
-        out << current;
+    if (start < text.size())
+        out << text.mid(start);
     return out;
 }
 

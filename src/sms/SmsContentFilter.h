@@ -1,7 +1,9 @@
 // Forbidden words: one word or phrase a line in "SMSFilter.txt" beside the program
 // (written on Windows: GBK, CR LF), read afresh at every use.
 #pragma once
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace tyke {
 
@@ -16,7 +18,15 @@ public:
     bool FilterContent(const QString &text, QString *filtered) const;
 
 private:
+    // The words as last read, kept while the file's size and time stay the same
+    // (a change is still picked up at the next use).
+    const QStringList &words(bool *exists) const;
+
     QString m_file;
+    mutable QString m_readFile;
+    mutable QDateTime m_readTime;
+    mutable qint64 m_readSize = -1;
+    mutable QStringList m_words;
 };
 
 } // namespace tyke

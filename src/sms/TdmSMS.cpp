@@ -213,7 +213,14 @@ SmsQueueResult TdmSMS::queueInTransaction(qint64 accountId, int folder, const st
             return r;
         }
     }
-    const QString created = sql::quote(stamp(now()));
+    // Written once a minute at most: a greeting run queues thousands in the same minute.
+    const QDateTime t = now();
+    if (t.date() != m_stampTime.date() || t.time().hour() != m_stampTime.time().hour()
+        || t.time().minute() != m_stampTime.time().minute() || m_stamp.isEmpty()) {
+        m_stampTime = t;
+        m_stamp = sql::quote(stamp(t));
+    }
+    const QString &created = m_stamp;
     const QString when = timing ? sql::quote(stamp(*timing)) : QStringLiteral("NULL");
     const QString tmpl = q("Insert");
     const QString account = QString::number(accountId), type = QString::number(folder);
@@ -437,9 +444,16 @@ bool TdmSMS::BirthdayRun()
         return false;
     if (checkAccount(account).refusal != SmsQueueResult::Refusal::None)
         return false;
-    ResultSet members;
-    if (!m_studio->OpenQuery(q("BirthdayMembers"), members))
+    // Only names and numbers are needed: read as they are stored.
+    QStringList names, mobiles;
+    if (!m_studio->connection().forEachRowView(q("BirthdayMembers"), [&](const RowView &row) {
+            names << row.string(0);
+            mobiles << row.string(1);
+            return true;
+        })) {
+        show(messages::kReadFailed);
         return false;
+    }
     message.replace(QStringLiteral("[单位名称]"), companyName());
     Transaction tx(m_store->connection());
     if (!tx.isActive()) {
@@ -450,17 +464,16 @@ bool TdmSMS::BirthdayRun()
     const QString nameMark = QStringLiteral("[会员姓名]");
     auto failed = [](const SmsQueueResult &r) { return r.refusal == SmsQueueResult::Refusal::WriteFailed; };
     if (message.contains(nameMark)) {
-        for (int r = 0; r < members.rowCount(); ++r) {
+        for (qsizetype r = 0; r < names.size(); ++r) {
             QString text = message;
-            text.replace(nameMark, members.text(r, QStringLiteral("Name")));
-            if (failed(queueInTransaction(account, smsfolder::Outbox, std::nullopt, text,
-                                          members.text(r, QStringLiteral("Mobile")), &next)))
+            text.replace(nameMark, names[r]);
+            if (failed(queueInTransaction(account, smsfolder::Outbox, std::nullopt, text, mobiles[r], &next)))
                 return false;
         }
-    } else if (!members.isEmpty()) {
+    } else if (!mobiles.isEmpty()) {
         QString numbers;
-        for (int r = 0; r < members.rowCount(); ++r)
-            numbers += members.text(r, QStringLiteral("Mobile")) + QLatin1Char(',');
+        for (const QString &m : std::as_const(mobiles))
+            numbers += m + QLatin1Char(',');
         if (failed(queueInTransaction(account, smsfolder::Outbox, std::nullopt, message, numbers, &next)))
             return false;
     }

@@ -127,6 +127,8 @@ private:
     bool m_resend = false;
     QTime m_birthdayTime;
     int m_interrupted = 0;
+    QDateTime m_stampTime;
+    QString m_stamp;
     std::unique_ptr<SendRun> m_run;
 };
 
