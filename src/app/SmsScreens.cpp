@@ -1,9 +1,11 @@
 #include "app/SmsScreens.h"
 
+#include "foundation/MessageBoxes.h"
 #include "foundation/TdmPublic.h"
 #include "foundation/TfrmMain.h"
 #include "framework/FrameworkContext.h"
 #include "reminders/TfrmRemandToday.h"
+#include "resources/StringTable.h"
 #include "shell/TStudioSession.h"
 #include "sms/TdmSMS.h"
 #include "sms/TfrmSMS.h"
@@ -35,6 +37,10 @@ void compose(TfrmMain &main, const QString &caption, const QString &numbers)
     SmsSession &s = session();
     if (!s.dm)
         return;
+    if (!s.dm->isConnected()) {
+        ShowInformation(&main, Str(QStringLiteral("SmsForm/StoreMissing")));
+        return;
+    }
     SmsEditRequest r;
     r.caption = caption;
     r.recipients = numbers;

@@ -52,7 +52,9 @@ TfrmSMS::TfrmSMS(TdmSMS &dm, FrameworkContext &context, QWidget *parent)
 {
     setWindowTitle(f("Workbench"));
     resize(1180, 720);
-    m_storeCtx.db = dm.store();
+    // Without its database the workbench still opens (and says so); its lists then
+    // have nothing to read from but must have somewhere to point.
+    m_storeCtx.db = dm.store() ? dm.store() : context.db;
     m_storeCtx.catalogue = nullptr;
     m_storeCtx.rights = nullptr;
     m_storeCtx.deleteRecord = nullptr;
