@@ -182,7 +182,7 @@ GALLERY_SCREEN("sms-compose")
     SmsEditRequest r;
     r.caption = QStringLiteral("新短信——3天内过生日的会员");
     r.recipients = QStringLiteral("13800001111,13900002222,13700003333,");
-    r.text = QStringLiteral("[会员姓名]您好！小脚丫摄影祝宝宝生日快乐，生日当月到店拍摄赠送精美相框一个。");
+    r.text = QStringLiteral("亲爱的家长您好！小脚丫摄影祝宝宝生日快乐，生日当月到店拍摄赠送精美相框一个。");
     r.hideSave = true;
     d->open(r);
     d->chkTiming->setChecked(true);

@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tyke;
@@ -50,7 +51,8 @@ struct Messages {
 // The store, its gateway and a studio with members for the windows.
 struct FormsStudio : SmsStudio {
     FrameworkStudio f;
-    FormsStudio()
+    // withRights: the windows follow the rights and data scope of person 1.
+    explicit FormsStudio(bool withRights = false) : f(withRights)
     {
         f.t.conn().clock().setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
         f.t.exec(QStringLiteral("DELETE FROM U_Member"));
@@ -338,4 +340,33 @@ TEST(SmsWorkbench, NewStudioSetsUpAnAccountTextsTwoMembersAndSeesTheFolders)
     w.action(QStringLiteral("actBalance"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return !balance.isEmpty(); }));
     EXPECT_EQ(balance, QStringLiteral("剩余条数：498"));
+}
+
+TEST(SmsWorkbench, PhoneBookListsOnlyMembersInThePersonsScope)
+{
+    FormsStudio s(true);
+    s.f.t.exec(QStringLiteral("INSERT INTO U_Member (ID, Closed, Name, Mobile, PersonnelID) VALUES (4, 0, '赵磊', '13700000004', 7)"));
+    s.f.t.exec(QStringLiteral("INSERT INTO U_Member (ID, Closed, Name, Mobile, PersonnelID) VALUES (5, -1, '钱关', '13700000005', 1)"));
+    s.f.ctx.personnelId = 1;
+    auto listed = [&](TfrmSMS &w) {
+        w.action(QStringLiteral("actNewTel"))->trigger();
+        GridListModel *m = w.memberGrid->model();
+        m->waitUntilComplete();
+        QList<qint64> keys;
+        for (int r = 0; r < m->rowCount(); ++r)
+            keys << m->keyAt(r);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    // Only the person's own members: another person's member is not offered.
+    s.f.t.exec(QStringLiteral("UPDATE U_Personnel SET QueryID = 4 WHERE ID = 1"));
+    ASSERT_TRUE(s.f.rights.LoadRights(1, true));
+    {
+        TfrmSMS w(*s.dm, s.f.ctx);
+        EXPECT_EQ(listed(w), (QList<qint64>{1, 2}));
+    }
+    // Without a scope every active member with a number is.
+    ASSERT_TRUE(s.f.rights.LoadRights(1, false));
+    TfrmSMS w(*s.dm, s.f.ctx);
+    EXPECT_EQ(listed(w), (QList<qint64>{1, 2, 4}));
 }
