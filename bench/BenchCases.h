@@ -28,6 +28,8 @@ void registerCatalogueCases();
 void registerProductPickerCases();
 // Receipts, point vouchers and contacts finding their member (MemberLookupBench.cpp).
 void registerMemberLookupCases();
+// Numbers sorted and batched, birthday greetings queued, today's reminder lists.
+void registerSmsCases();
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

@@ -26,6 +26,14 @@ double ratioTarget(const std::string &caseName)
         return 2.0;
     if (starts("product_pick/") || starts("product_lookup/") || starts("member_lookup/"))
         return 1.25;
+    if (starts("reminders/"))
+        return 1.25;
+    if (starts("sms_greetings_10k_bound"))
+        return 0; // for comparison only: raw SQLite through one prepared statement
+    if (starts("sms_greetings"))
+        return 1.30;
+    if (starts("sms_classify_batch"))
+        return 0.010; // seconds for 10,000 numbers
     if (starts("catalogue_load"))
         return 3.5;
     if (starts("catalogue_lookup"))
@@ -81,6 +89,7 @@ int main(int argc, char **argv)
     bench::registerCatalogueCases();
     bench::registerProductPickerCases();
     bench::registerMemberLookupCases();
+    bench::registerSmsCases();
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;

@@ -4,6 +4,7 @@
 #include "app/MemberScreens.h"
 #include "app/OrderScreens.h"
 #include "app/VoucherScreens.h"
+#include "app/SmsScreens.h"
 #include "shell/TStudioSession.h"
 
 namespace tyke {
@@ -17,6 +18,7 @@ void plugInScreens(TStudioSession &studio)
     RegisterOrderScreens(studio);
     RegisterVoucherScreens(studio);
     RegisterFrameworkScreens(studio);
+    RegisterSmsScreens(studio);
 }
 
 } // namespace tyke

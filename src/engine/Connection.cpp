@@ -427,7 +427,9 @@ const Translation &Connection::runTranslation(const QString &jetSql, Translation
     if (it != m_translations.constEnd())
         return *it;
     scratch = m_translator->translate(jetSql, true);
-    if (!scratch.ok() || scratch.isDdl)
+    // A write whose values are bound is found again by its shape, which costs less
+    // than keeping every text of a bulk write (thousands of inserts that never repeat).
+    if (!scratch.ok() || scratch.isDdl || !scratch.values.empty())
         return scratch;
     if (m_translations.size() > 4096)
         m_translations.clear();

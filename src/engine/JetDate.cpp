@@ -112,6 +112,9 @@ std::optional<QDateTime> parse(const QString &text)
 
 std::optional<QString> canonicalize(const QString &text)
 {
+    // Text already in the stored form is kept as it is (no round trip through a date).
+    if (parseCanonical(text))
+        return text.size() == 19 ? text : text + QStringLiteral(" 00:00:00");
     auto t = parse(text);
     if (!t)
         return std::nullopt;

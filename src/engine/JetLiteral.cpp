@@ -25,9 +25,17 @@ bool numericText(const QString &s, QString *number)
     const QString t = s.trimmed();
     if (t.isEmpty())
         return false;
-    for (QChar c : t)
+    bool digitsOnly = true;
+    for (QChar c : t) {
         if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')))
             return false;
+        digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    }
+    // Plain ASCII digits are a number as they stand (ids and counts, most of every write).
+    if (digitsOnly) {
+        *number = t;
+        return true;
+    }
     bool ok = false;
     t.toDouble(&ok);
     if (!ok)

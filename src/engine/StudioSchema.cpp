@@ -209,6 +209,21 @@ CREATE INDEX IX_SMS_CreateDate ON U_SMS(CreateDate);
 CREATE INDEX IX_SmsOption_Person ON S_OptionInfo(PersonnelID, Relation);
 )";
 
+// The send result is text, and a batch of a hundred numbers is longer than a short
+// text: the message table is rebuilt with both as text columns, rows kept. The
+// folder lists and the sender read by (Closed, TypeID, AccountID, ID).
+const char *kSmsStep2 = R"(
+CREATE TABLE [U_SMS_2] ([ID] INTEGER PRIMARY KEY, [AccountID] INTEGER, [TypeID] INTEGER,
+  [GUID] VARCHAR(255) COLLATE NOCASE, [Mobile] LONGTEXT COLLATE NOCASE, [Message] LONGTEXT COLLATE NOCASE,
+  [CreateDate] DATETIME, [Timing] DATETIME, [State] VARCHAR(255) COLLATE NOCASE, [Closed] YESNO DEFAULT 0);
+INSERT INTO [U_SMS_2] (ID, AccountID, TypeID, GUID, Mobile, Message, CreateDate, Timing, State, Closed)
+  SELECT ID, AccountID, TypeID, GUID, Mobile, Message, CreateDate, Timing, CAST(State AS TEXT), Closed FROM U_SMS;
+DROP TABLE U_SMS;
+ALTER TABLE [U_SMS_2] RENAME TO U_SMS;
+CREATE INDEX IX_SMS_CreateDate ON U_SMS(CreateDate);
+CREATE INDEX IX_SMS_Folder ON U_SMS(Closed, TypeID, AccountID, ID)
+)";
+
 } // namespace
 
 SchemaDefinition studioMainSchema()
@@ -226,6 +241,11 @@ SchemaDefinition studioMainSchema()
     // Vouchers find their member by name, code, mobile or card number; without an
     // index on the code every look-up would read all members.
     s.migrations.push_back({4, QStringLiteral("CREATE INDEX IX_Member_Code ON U_Member(Code)")});
+    // Today's reminders look every stage date up by range.
+    s.migrations.push_back({5, QStringLiteral("CREATE INDEX IX_SaleD_SelectDate ON U_SaleD(SelectDate);"
+                                              "CREATE INDEX IX_SaleD_DesignDate ON U_SaleD(DesignDate);"
+                                              "CREATE INDEX IX_SaleD_PublishedDate ON U_SaleD(PublishedDate);"
+                                              "CREATE INDEX IX_SaleD_GetDate ON U_SaleD(GetDate)")});
     return s;
 }
 
@@ -234,10 +254,22 @@ SchemaDefinition studioSmsSchema()
     SchemaDefinition s;
     s.name = QStringLiteral("Sindle");
     s.migrations.push_back({1, createTables(kSmsTables) + QString::fromLatin1(kSmsIndexes)});
+    s.migrations.push_back({2, QString::fromLatin1(kSmsStep2)});
     return s;
 }
 
 std::vector<SchemaColumn> studioMainColumns() { return columnsOf(kMainTables); }
-std::vector<SchemaColumn> studioSmsColumns() { return columnsOf(kSmsTables); }
+std::vector<SchemaColumn> studioSmsColumns()
+{
+    // As the latest step left them.
+    std::vector<SchemaColumn> cols = columnsOf(kSmsTables);
+    for (SchemaColumn &c : cols) {
+        if (c.table == QLatin1String("U_SMS") && c.column == QLatin1String("State"))
+            c.kind = QStringLiteral("T");
+        if (c.table == QLatin1String("U_SMS") && c.column == QLatin1String("Mobile"))
+            c.kind = QStringLiteral("M");
+    }
+    return cols;
+}
 
 } // namespace tyke

@@ -135,6 +135,13 @@ void TframeFastQuery::LoadFields(const TCatalogue &catalogue, const QString &tab
     fieldsChanged();
 }
 
+void TframeFastQuery::resetCondition()
+{
+    m_logic.setValue(QString());
+    m_logic.setCondition(QString());
+    edtValue->clear();
+}
+
 void TframeFastQuery::SetFields(const QString &displayNames, const QString &fieldNames, const QString &types)
 {
     m_logic.SetFields(displayNames, fieldNames, types);

@@ -27,6 +27,8 @@ public:
     void LoadFields(const TCatalogue &catalogue, const QString &table);
     void SetFields(const QString &displayNames, const QString &fieldNames, const QString &types);
     QString BuildCondition();
+    // Empties the value and the condition without asking for a query (a page re-binding the bar).
+    void resetCondition();
     bool PresetQuery(const QString &fieldName, int operatorIndex, const QString &value);
     const QString &condition() const { return m_logic.condition(); }
     const FastQueryCondition &logic() const { return m_logic; }

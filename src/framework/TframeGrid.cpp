@@ -68,7 +68,10 @@ QAction *makeAction(QWidget *owner, const QString &caption, const QString &hint)
 TframeGrid::TframeGrid(FrameworkContext &context, QWidget *parent) : QWidget(parent), m_ctx(context)
 {
     m_model = std::make_unique<GridListModel>(m_ctx.db->connection());
-    m_model->setBackgroundReader(GridListModel::sameFileReader(m_ctx.db->connection(), mainDatabaseDefinition()));
+    // The worker opens the same file with its own schema (the message database has one of its own).
+    const bool smsFile = m_ctx.db->shortName().compare(QLatin1String("Sindle"), Qt::CaseInsensitive) == 0;
+    m_model->setBackgroundReader(GridListModel::sameFileReader(m_ctx.db->connection(),
+                                                               smsFile ? smsDatabaseDefinition() : mainDatabaseDefinition()));
 
     actNew = makeAction(this, QString(), g("GridNewHint"));
     actEdit = makeAction(this, QString(), g("GridEditHint"));
@@ -244,7 +247,7 @@ void TframeGrid::Refresh(bool rebuild)
     GridStatements::NameOrMarker names = [cat](const QString &tb, const QString &f) {
         return cat ? cat->FieldDisplayNameOrMarker(tb, f) : TCatalogue::DisplayNameMarker(tb, f);
     };
-    m_model->setQuery(GridStatements::masterQuery(t, m_condition, scope, names));
+    m_model->setQuery(m_hasStatement ? m_statement : GridStatements::masterQuery(t, m_condition, scope, names));
     if (rebuild || !m_built) {
         // Options of the view: sorting unless switched off, filters only when asked for.
         // Sorting starts from the statement's own order (no column chosen yet).
@@ -379,12 +382,23 @@ QList<int> TframeGrid::selectedRowNumbers() const
     return rows;
 }
 
+void TframeGrid::setStatement(const GridQuery &query, const QString &layoutName, ColumnAdjust adjust)
+{
+    // Other columns than the last statement's: built anew at the next refresh.
+    if (!m_hasStatement || layoutName != m_statementLayout)
+        m_built = false;
+    m_hasStatement = true;
+    m_statement = query;
+    m_statementLayout = layoutName;
+    m_statementAdjust = std::move(adjust);
+}
+
 void TframeGrid::buildColumns()
 {
     const QString t = table();
     const QStringList result = m_model->resultColumns();
     GridColumns cols;
-    const bool joined = m_model->query().keyExpression.contains(QLatin1Char('.'));
+    const bool joined = !m_hasStatement && m_model->query().keyExpression.contains(QLatin1Char('.'));
     if (joined) {
         // The voucher's seller and date lead, under their display names.
         const QString master = m_model->query().keyExpression.section(QLatin1Char('.'), 0, 0) == QLatin1String("U_ExchangeD")
@@ -401,8 +415,19 @@ void TframeGrid::buildColumns()
             cols.push_back(c);
         }
     }
-    QList<FieldInfoRow> rows = m_ctx.catalogue ? m_ctx.catalogue->ListColumns(t, result) : QList<FieldInfoRow>();
-    if (!rows.isEmpty()) {
+    QList<FieldInfoRow> rows = m_ctx.catalogue && !m_hasStatement ? m_ctx.catalogue->ListColumns(t, result) : QList<FieldInfoRow>();
+    if (m_hasStatement) {
+        QList<ColumnKind> kinds;
+        QList<bool> memo;
+        for (const QString &c : result) {
+            kinds << m_ctx.db->connection().columnKind(t, c);
+            memo << m_ctx.db->connection().isMemoColumn(t, c);
+        }
+        cols = GridColumnBuilder::fromResult(result, kinds, memo);
+        if (m_statementAdjust)
+            for (GridColumn &c : cols)
+                m_statementAdjust(c);
+    } else if (!rows.isEmpty()) {
         GridColumns fromCat = GridColumnBuilder::fromCatalogue(rows, result, joined ? t : QString());
         for (GridColumn &c : fromCat)
             c.kind = m_ctx.db->connection().columnKind(t, c.field);
@@ -501,9 +526,10 @@ void TframeGrid::ApplyRights()
     actNew->setText(cNew.isEmpty() ? QString() : cNew + QStringLiteral("(&N)"));
     actEdit->setText(cEdit.isEmpty() ? QString() : cEdit + QStringLiteral("(&E)"));
     actDel->setText(cDel.isEmpty() ? QString() : cDel + QStringLiteral("(&D)"));
-    actNew->setVisible(!cNew.isEmpty() && m_ctx.hasTableRight(t, 0));
-    actEdit->setVisible(!cEdit.isEmpty() && m_ctx.hasTableRight(t, 1));
-    actDel->setVisible(!cDel.isEmpty() && m_ctx.hasTableRight(t, 2));
+    const bool records = m_recordActions && !m_hasStatement;
+    actNew->setVisible(records && !cNew.isEmpty() && m_ctx.hasTableRight(t, 0));
+    actEdit->setVisible(records && !cEdit.isEmpty() && m_ctx.hasTableRight(t, 1));
+    actDel->setVisible(records && !cDel.isEmpty() && m_ctx.hasTableRight(t, 2));
     const bool print = m_ctx.hasTableRight(t, 4);
     actPrint->setVisible(print);
     actExcel->setVisible(print);
@@ -677,7 +703,7 @@ void TframeGrid::onDelete()
 
 QString TframeGrid::layoutFile() const
 {
-    return GridLayoutFile::path(m_ctx.userDataDir, m_ctx.personnelId, table());
+    return GridLayoutFile::path(m_ctx.userDataDir, m_ctx.personnelId, m_hasStatement ? m_statementLayout : table());
 }
 
 bool TframeGrid::saveLayout()

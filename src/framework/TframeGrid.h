@@ -2,7 +2,10 @@
 // actions (by rights), refresh, print, export, copy and the saved layout.
 #pragma once
 #include "framework/GridColumn.h"
+#include "framework/GridQuery.h"
 #include "framework/GridSnapshot.h"
+
+#include <functional>
 
 #include <QWidget>
 #include <memory>
@@ -41,6 +44,18 @@ public:
 
     // Rebuild: columns and layout anew, then rows; otherwise rows only.
     void Refresh(bool rebuild);
+
+    // A list of a statement of its own (today's reminders, message folders) instead of
+    // the table's list: its columns come from the result and adjust may type and size
+    // each of them, its layout is kept under layoutName, and the page offers its own
+    // record actions.
+    using ColumnAdjust = std::function<void(GridColumn &column)>;
+    void setStatement(const GridQuery &query, const QString &layoutName, ColumnAdjust adjust = {});
+    bool hasStatement() const { return m_hasStatement; }
+    // Lists whose page has record actions of its own show no new, edit and delete.
+    void setRecordActionsShown(bool shown) { m_recordActions = shown; }
+    // The rows chosen in the list, in row order.
+    QList<int> selectedRows() const { return selectedRowNumbers(); }
     void ApplyRights();
     // Column captions from the catalogue again (after display names were changed).
     void applyCatalogueCaptions();
@@ -109,6 +124,11 @@ private:
     QString m_key;
     QString m_condition;
     QString m_caption;
+    bool m_hasStatement = false;
+    bool m_recordActions = true;
+    GridQuery m_statement;
+    QString m_statementLayout;
+    ColumnAdjust m_statementAdjust;
     std::unique_ptr<GridListModel> m_model;
     QTableView *m_view = nullptr;
     QStackedWidget *m_stack = nullptr;

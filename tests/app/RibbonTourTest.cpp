@@ -27,6 +27,7 @@
 #include "shell/TStudioSession.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -86,6 +87,14 @@ protected:
         ProductRegistry::setLocationOverride(QString());
     }
     TfrmMain &main() { return studio->mainWindow(); }
+    static QList<QWidget *> shownWindows()
+    {
+        QList<QWidget *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && !qobject_cast<QDialog *>(w))
+                out << w;
+        return out;
+    }
     // The form on the active page.
     template <typename Form>
     Form *activeForm()
@@ -119,16 +128,25 @@ TEST_F(RibbonTour, EveryEnabledActionOpensAPageOrADialog)
             continue;
         const int pagesBefore = main().pages()->count();
         const qsizetype dialogsBefore = dialogs.size();
+        const QList<QWidget *> windowsBefore = shownWindows();
         a->trigger();
         QCoreApplication::processEvents();
         const bool page = main().pages()->count() > pagesBefore;
         const bool dialog = dialogs.size() > dialogsBefore;
-        EXPECT_TRUE(page || dialog) << name.toStdString() << " opened nothing";
+        // A modeless window of its own (the SMS workbench) counts as well.
+        bool window = false;
+        for (QWidget *w : shownWindows()) {
+            if (!windowsBefore.contains(w)) {
+                window = true;
+                w->close();
+            }
+        }
+        EXPECT_TRUE(page || dialog || window) << name.toStdString() << " opened nothing";
         opened << name;
         main().CloseAllPages();
     }
     for (const char *name : {"actMemberList", "actNewMember", "actCashInList", "actExchangeList", "actTable",
-                             "actCustomizeData", "actVIPType", "actOption"})
+                             "actCustomizeData", "actVIPType", "actOption", "actSMS", "actRemindToday"})
         EXPECT_TRUE(opened.contains(QLatin1String(name))) << name;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
