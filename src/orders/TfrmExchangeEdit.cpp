@@ -31,6 +31,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace tyke {
 
 namespace {
@@ -42,6 +44,13 @@ const QString kProduct = QStringLiteral("U_Product");
 
 QString s(const char *key) { return Str(QStringLiteral("Exchange/") + QLatin1String(key)); }
 QString twoPlaces(double v) { return QString::number(v, 'f', 2); }
+// Quantities and points as the grid shows them: two places, or every place a
+// value has beyond them, so that what is written back is what was stored.
+QString shownNumber(double v)
+{
+    const double cents = v * 100;
+    return std::abs(cents - std::round(cents)) < 1e-6 ? twoPlaces(v) : QString::number(v, 'g', 15);
+}
 QString dateText(const QVariant &v)
 {
     const QDate d = v.toDate();
@@ -251,9 +260,9 @@ void TfrmExchangeEdit::RecordStarted()
         setCellText(i, clProductType, lines.text(i, QStringLiteral("TypeID")));
         setCellText(i, clProductName, lines.text(i, QStringLiteral("Name")));
         setCellText(i, clProductUnit, lines.text(i, QStringLiteral("Unit")));
-        setCellText(i, clNumber, twoPlaces(lines.number(i, QStringLiteral("Number"))));
-        setCellText(i, clOldNumber, twoPlaces(lines.number(i, QStringLiteral("Number"))));
-        setCellText(i, clPoint, twoPlaces(lines.number(i, QStringLiteral("Point"))));
+        setCellText(i, clNumber, shownNumber(lines.number(i, QStringLiteral("Number"))));
+        setCellText(i, clOldNumber, shownNumber(lines.number(i, QStringLiteral("Number"))));
+        setCellText(i, clPoint, shownNumber(lines.number(i, QStringLiteral("Point"))));
         writeAmount(i, Money::fromVariant(lines.value(i, QStringLiteral("Amount"))));
         setCellText(i, clRemark, lines.text(i, QStringLiteral("Remark")));
     }
@@ -330,7 +339,7 @@ void TfrmExchangeEdit::loadMemberInfo(qint64 memberId)
 void TfrmExchangeEdit::productCopied(int row, const ChosenProduct &p)
 {
     const QVariant point = p.value(QStringLiteral("Point"));
-    setCellText(row, clPoint, point.isNull() ? QStringLiteral("0.00") : twoPlaces(point.toDouble()));
+    setCellText(row, clPoint, point.isNull() ? QStringLiteral("0.00") : shownNumber(point.toDouble()));
     setCellText(row, clProductStocks, flagOf(p.value(QStringLiteral("Stocks"))) ? QStringLiteral("-1") : QStringLiteral("0"));
     setCellText(row, clProductType, QString::number(p.value(QStringLiteral("TypeID")).toLongLong()));
     if (cellText(row, clNumber).trimmed().isEmpty())
@@ -353,10 +362,8 @@ void TfrmExchangeEdit::recalcLines()
             continue;
         const std::optional<double> number = numberIn(cellText(row, clNumber));
         const std::optional<double> point = numberIn(cellText(row, clPoint));
-        if (!number)
-            setCellText(row, clNumber, QStringLiteral("1.00"));
-        if (!point)
-            setCellText(row, clPoint, QStringLiteral("0.00"));
+        setCellText(row, clNumber, shownNumber(number.value_or(1)));
+        setCellText(row, clPoint, shownNumber(point.value_or(0)));
         const Money amount = exchangeLineAmount(number.value_or(1), point.value_or(0));
         writeAmount(row, amount);
         total += amount;
