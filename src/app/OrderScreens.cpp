@@ -4,6 +4,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/TfrmMain.h"
 #include "framework/FrameworkContext.h"
+#include "orders/TfrmExchangeEdit.h"
 #include "orders/TfrmPackageList.h"
 #include "orders/TfrmPointList.h"
 #include "orders/TfrmProductEdit.h"
@@ -43,6 +44,8 @@ void RegisterOrderScreens(TStudioSession &studio)
 {
     // Every list of U_Product opens the product editor.
     TfrmProductEdit::Register();
+    // Every list of U_Exchange (the member's exchanges too) opens the exchange editor.
+    TfrmExchangeEdit::Register();
     TfrmMain &main = studio.mainWindow();
     main.setActionHandler(QStringLiteral("actProductList"), [&main] {
         openListPage(main, QStringLiteral("actProductList"), QStringLiteral("U_Product"),

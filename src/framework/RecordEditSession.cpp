@@ -65,26 +65,35 @@ bool RecordEditSession::SaveRecord(const std::function<void(QString &extraSql)> 
 {
     if (m_mode == EditMode::View)
         return true;
-    if (beforePost)
-        beforePost(ExtraSql);
-    ExtraSql += QLatin1Char(' ');
     Database &db = m_data.database();
     const EditRecordSet::Snapshot before = m_data.snapshot();
     const QStringList contextBefore = m_context;
+    const QString idBefore = RecordID;
+    const QString codeBefore = RecordCode;
     // Whatever fails, the form goes back to how it was before OK: the data set
     // still holds the pending row, and the next attempt builds its statements afresh.
     auto fail = [&](const QString &message) {
         m_data.restore(before);
         m_context = contextBefore;
+        RecordID = idBefore;
+        RecordCode = codeBefore;
         ExtraSql.clear();
         if (!message.isEmpty() && m_inform)
             m_inform(message);
         return false;
     };
-    // The editor's own statements and the record stand or fall together.
+    // The editor's own statements, every read and ID they depend on, and the
+    // record stand or fall together.
     Transaction tx(db.connection());
     if (!tx.isActive())
         return fail(messages::kWriteFailed);
+    if (m_mode == EditMode::Add && !takeRecordId()) {
+        tx.rollback();
+        return fail(QString()); // the allocation has shown its message
+    }
+    if (beforePost)
+        beforePost(ExtraSql);
+    ExtraSql += QLatin1Char(' ');
     if (!ExtraSql.trimmed().isEmpty() && !db.ExecuteSql(ExtraSql)) {
         tx.rollback();
         return fail(QString()); // the executor has shown its message
@@ -106,6 +115,30 @@ bool RecordEditSession::SaveRecord(const std::function<void(QString &extraSql)> 
         tx.rollback();
         return fail(messages::kWriteFailed);
     }
+    return true;
+}
+
+bool RecordEditSession::takeRecordId()
+{
+    // The ID shown since the record started is provisional: another desk may have
+    // saved under it meanwhile. Taken again here, inside the save's transaction.
+    Database &db = m_data.database();
+    const int id = db.NextID(m_data.table());
+    if (id <= 0)
+        return false;
+    const QString idText = QString::number(id);
+    if (idText == RecordID)
+        return true;
+    if (m_data.value(QStringLiteral("ID")).toString() == RecordID)
+        m_data.setValue(QStringLiteral("ID"), id);
+    if (m_useCode && !RecordCode.isEmpty()) {
+        // A number made from the ID follows it, unless the person typed another.
+        const QString code = db.CodeFormula(m_data.table(), id);
+        if (m_data.value(QStringLiteral("Code")).toString() == RecordCode)
+            m_data.setValue(QStringLiteral("Code"), code);
+        RecordCode = code;
+    }
+    RecordID = idText;
     return true;
 }
 

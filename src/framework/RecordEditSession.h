@@ -34,10 +34,12 @@ public:
     // Prepares the record for the mode; false when no ID could be allocated
     // (the contact-failure message has been shown and no row was added).
     bool StartRecord();
-    // Runs the extra statements, posts the record and then afterPost (the
-    // editor's own further writes), all in one transaction. On any failure the
-    // database, the data set and the counters are exactly as before the call,
-    // so the same save can be tried again.
+    // In one transaction: a new record takes its ID again (RecordID, the data
+    // set's ID and a code made from it follow when another save took the one
+    // shown), beforePost builds the extra statements, they run, the record is
+    // posted and afterPost (the editor's own further writes) runs. On any failure
+    // the database, the data set, RecordID and the counters are exactly as before
+    // the call, so the same save can be tried again.
     bool SaveRecord(const std::function<void(QString &extraSql)> &beforePost,
                     const std::function<bool()> &afterPost = {});
     // The caption of a column in messages (the field's display name); the
@@ -56,6 +58,7 @@ public:
 
 private:
     QString refusalMessage() const;
+    bool takeRecordId();
 
     EditRecordSet &m_data;
     EditMode m_mode;

@@ -56,7 +56,9 @@ protected:
     virtual void StartRecord();
     // A record has started (the first, or the next one): descendants fill their form.
     virtual void RecordStarted() {}
-    // Appends the editor's own statements (each followed by " GO ").
+    // Appends the editor's own statements (each followed by " GO "). Runs inside
+    // the save's transaction, after a new record took its final ID (recordId):
+    // reads and NextID made here count for the save. Shows no message.
     virtual void BeforePost(QString &extraSql) = 0;
     // Further writes of the editor after the record, in the save's transaction
     // (a photo, detail rows); false rolls the whole save back. The editor shows

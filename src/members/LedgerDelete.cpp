@@ -133,12 +133,24 @@ DeleteOutcome DeleteGridRecord(Database &db, const QString &table, const QList<q
         if (rec.isEmpty())
             continue; // already deleted elsewhere: nothing of it is left to undo
         bool ok = false;
-        const QString reversal = RecordReversal(conn, read, table, rec).build(id, &ok);
-        if (!ok || !ledger::runBatch(conn, reversal))
+        // An exchange still waiting for approval took neither points nor stock:
+        // nothing is given back for it. One an older program booked without
+        // approving it is known by its link to its point voucher.
+        bool applied = true;
+        if (table == QLatin1String("U_Exchange")) {
+            const QVariant inspected = rec.value(0, QStringLiteral("Inspected"));
+            ResultSet link;
+            if (!read(ledger::fill(QStringLiteral("ExchangeLinkRead"), {idText}), link))
+                return fail();
+            applied = (!inspected.isNull() && inspected.toDouble() != 0.0)
+                || (!link.isEmpty() && link.integer(0, QStringLiteral("CountID")) > 0);
+        }
+        const QString reversal = applied ? RecordReversal(conn, read, table, rec).build(id, &ok) : QString();
+        if ((applied && !ok) || !ledger::runBatch(conn, reversal))
             return fail();
         if (!conn.execute(ledger::fill(QStringLiteral("RecordDelete"), {table, idText})))
             return fail();
-        const QString cascade = ledger::deleteCascadeSql(read, table, id, &ok);
+        const QString cascade = ledger::deleteCascadeSql(read, table, id, &ok, applied);
         if (!ok || !ledger::runBatch(conn, cascade))
             return fail();
         // The member's first and latest contact follow the contacts that are left.

@@ -76,14 +76,14 @@ QString reverseVoucherPointsSql(const SqlReader &read, qint64 voucherId, qint64 
     return joinBatch(statements);
 }
 
-QString deleteCascadeSql(const SqlReader &read, const QString &table, qint64 id, bool *ok)
+QString deleteCascadeSql(const SqlReader &read, const QString &table, qint64 id, bool *ok, bool restoreStock)
 {
     *ok = true;
     const QString idText = QString::number(id);
     const QStringList ids(16, idText);
     if (table == QLatin1String("U_Exchange")) {
         // The lines' stock is read before the batch deletes them.
-        const QString restore = stockRestoreSql(read, QStringLiteral("U_ExchangeD"), id, ok);
+        const QString restore = restoreStock ? stockRestoreSql(read, QStringLiteral("U_ExchangeD"), id, ok) : QString();
         return *ok ? fill(QStringLiteral("CascadeExchange"), ids) + QStringLiteral(" GO ") + restore : QString();
     }
     if (table == QLatin1String("U_Member")) {

@@ -62,17 +62,63 @@ TEST(RecordEditSession, SaveIsAllOrNothing)
     EXPECT_TRUE(s.ExtraSql.isEmpty());
 
     // A post that fails after the extra statements ran leaves those out as well.
-    t.exec(QStringLiteral("INSERT INTO U_Touch (ID, Name) VALUES (") + id + QStringLiteral(", 'taken')"));
+    ASSERT_TRUE(t.conn().executeNative(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse_touch BEFORE INSERT ON U_Touch BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     t.messages().clear();
     EXPECT_FALSE(saveTouch(s, QStringLiteral("乙"), QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (901, 'y') GO ")));
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Point WHERE ID = 901")).toInt(), 0);
     EXPECT_EQ(t.messages(), QStringList{messages::kWriteFailed});
 
-    // With a free ID both land.
-    s.RecordID = QString::number(id.toLongLong() + 1);
+    // Once the table takes rows again both land.
+    ASSERT_TRUE(t.conn().executeNative(QStringLiteral("DROP TRIGGER refuse_touch")));
     EXPECT_TRUE(saveTouch(s, QStringLiteral("丙"), QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (902, 'z') GO ")));
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Point WHERE ID = 902")).toInt(), 1);
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Name FROM U_Touch WHERE ID = ") + s.RecordID).toString(), QStringLiteral("丙"));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Name FROM U_Touch WHERE ID = ") + id).toString(), QStringLiteral("丙"));
+}
+
+TEST(RecordEditSession, NewRecordTakesItsIdInsideTheSave)
+{
+    // Two desks start a new contact each and are shown the same ID; the second
+    // to save gets the next free one, and its own statements follow it.
+    test::TestDatabase t;
+    EditRecordSet first(t.db(), QStringLiteral("U_Touch"));
+    EditRecordSet second(t.db(), QStringLiteral("U_Touch"));
+    RecordEditSession a(first, EditMode::Add, [&](const QString &m) { t.messages() << m; });
+    RecordEditSession b(second, EditMode::Add, [&](const QString &m) { t.messages() << m; });
+    ASSERT_TRUE(a.StartRecord());
+    ASSERT_TRUE(b.StartRecord());
+    ASSERT_EQ(a.RecordID, b.RecordID);
+    const qint64 shown = a.RecordID.toLongLong();
+    ASSERT_TRUE(saveTouch(a, QStringLiteral("甲"), QString()));
+
+    int depthInBeforePost = -1;
+    second.setValue(QStringLiteral("ID"), b.RecordID.toLongLong());
+    second.setValue(QStringLiteral("GUID"), b.RecordGuid);
+    second.setValue(QStringLiteral("Name"), QStringLiteral("乙"));
+    ASSERT_TRUE(b.SaveRecord([&](QString &sql) {
+        depthInBeforePost = t.conn().transactionDepth();
+        sql += QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (903, 'for ") + b.RecordID + QStringLiteral("') GO ");
+    })) << t.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(depthInBeforePost, 0) << "statements built outside the save's transaction";
+    EXPECT_EQ(b.RecordID.toLongLong(), shown + 1);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Name FROM U_Touch WHERE ID = %1").arg(shown)).toString(), QStringLiteral("甲"));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Name FROM U_Touch WHERE ID = %1").arg(shown + 1)).toString(), QStringLiteral("乙"));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Name FROM U_Point WHERE ID = 903")).toString(), QStringLiteral("for %1").arg(shown + 1));
+}
+
+TEST(RecordEditSession, RolledBackSaveKeepsTheIdItShowed)
+{
+    test::TestDatabase t;
+    EditRecordSet first(t.db(), QStringLiteral("U_Touch"));
+    RecordEditSession a(first, EditMode::Add, [&](const QString &m) { t.messages() << m; });
+    ASSERT_TRUE(a.StartRecord());
+    const QString shown = a.RecordID;
+    // Another desk saves under the shown ID; this save then fails after taking the next one.
+    t.exec(QStringLiteral("INSERT INTO U_Touch (ID, Name) VALUES (") + shown + QStringLiteral(", 'other')"));
+    EXPECT_FALSE(saveTouch(a, QStringLiteral("甲"), QStringLiteral("INSERT INTO U_Nothing VALUES (1) GO ")));
+    EXPECT_EQ(a.RecordID, shown);
+    EXPECT_EQ(first.value(QStringLiteral("ID")).toString(), shown);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Touch WHERE Name = '甲'")).toInt(), 0);
 }
 
 TEST(RecordEditSession, NextThreeTimesThenCloseKeepsThree)

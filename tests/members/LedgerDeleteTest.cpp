@@ -144,6 +144,25 @@ TEST(LedgerDelete, ExchangeGivesPointsAndStockBackAndKeepsItsPointVoucher)
     EXPECT_DOUBLE_EQ(memberNumber(t, 2, "Point"), 60);
 }
 
+TEST(LedgerDelete, ExchangeOnlyGivesBackWhatItTook)
+{
+    // Exchange 41 has no point voucher and is not approved: it moved nothing.
+    // Approved, it took its points and stock even without a point voucher.
+    for (const bool approved : {false, true}) {
+        TestDatabase t;
+        buildStudio(t);
+        if (approved)
+            t.exec(QStringLiteral("UPDATE U_Exchange SET Inspected = -1 WHERE ID = 41"));
+        const double points = memberNumber(t, 2, "Point");
+        const double stock = stockOf(t, 1);
+        Answers a;
+        ASSERT_EQ(DeleteGridRecord(t.db(), QStringLiteral("U_Exchange"), {41}, a.prompts()), DeleteOutcome::Deleted);
+        EXPECT_DOUBLE_EQ(memberNumber(t, 2, "Point"), approved ? points + 10 : points) << approved;
+        EXPECT_DOUBLE_EQ(stockOf(t, 1), approved ? stock + 1 : stock) << approved;
+        EXPECT_EQ(count(t, QStringLiteral("U_ExchangeD WHERE MasterID = 41")), 0) << approved;
+    }
+}
+
 struct OrderPointsCase {
     const char *name;
     double orderPoints;
