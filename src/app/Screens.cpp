@@ -3,6 +3,7 @@
 #include "app/FrameworkScreens.h"
 #include "app/MemberScreens.h"
 #include "app/OrderScreens.h"
+#include "app/CardScreens.h"
 #include "app/VoucherScreens.h"
 #include "shell/TStudioSession.h"
 
@@ -17,6 +18,7 @@ void plugInScreens(TStudioSession &studio)
     RegisterOrderScreens(studio);
     RegisterVoucherScreens(studio);
     RegisterFrameworkScreens(studio);
+    RegisterCardScreens(studio);
 }
 
 } // namespace tyke
