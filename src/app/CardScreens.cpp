@@ -1,5 +1,6 @@
 #include "app/CardScreens.h"
 
+#include "foundation/MessageBoxes.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/TfrmMain.h"
 #include "framework/FrameworkContext.h"
@@ -20,15 +21,15 @@ void RegisterCardScreens(TStudioSession &studio)
         if (!ctx.db)
             return;
         TfrmVIPCardEdit dlg(ctx, &main);
-        dlg.exec();
+        RunModal(dlg);
     });
     main.setActionHandler(QStringLiteral("actNewCard"), [&main] {
         TfrmCardEdit dlg(SettingsFile::current(), &main);
-        dlg.exec();
+        RunModal(dlg);
     });
     main.setActionHandler(QStringLiteral("actSetCard"), [&main] {
         TfrmCardEdit dlg(SettingsFile::current(), &main);
-        dlg.exec();
+        RunModal(dlg);
         // The card buttons follow what the set-up found.
         const bool ready = cardReaderReadyFromSettings(SettingsFile::current());
         main.setCardReaderReady(ready);
