@@ -3,6 +3,7 @@
 #include "app/FrameworkScreens.h"
 #include "app/MemberScreens.h"
 #include "app/OrderScreens.h"
+#include "app/CardScreens.h"
 #include "app/VoucherScreens.h"
 #include "app/SmsScreens.h"
 #include "shell/TStudioSession.h"
@@ -19,6 +20,7 @@ void plugInScreens(TStudioSession &studio)
     RegisterVoucherScreens(studio);
     RegisterFrameworkScreens(studio);
     RegisterSmsScreens(studio);
+    RegisterCardScreens(studio);
 }
 
 } // namespace tyke

@@ -116,10 +116,16 @@ std::vector<TfrmSplash::Step> TApplicationSession::splashSteps()
                          m_main->applySignIn(settings, rights);
                          if (m_hooks.decorateMainWindow)
                              m_hooks.decorateMainWindow(*m_main);
-                         const int port = SettingsFile::current()
-                                              .read(QStringLiteral("ICCard"), QStringLiteral("CardPort"), QStringLiteral("100"))
-                                              .toInt();
-                         m_main->setCardReaderReady(m_hooks.testCardReader && m_hooks.testCardReader(port));
+                         // No saved port: no reader was found when it was set up, so none is asked.
+                         const QString portText = SettingsFile::current()
+                                                      .read(QStringLiteral("ICCard"), QStringLiteral("CardPort"))
+                                                      .trimmed();
+                         bool numeric = false;
+                         int port = portText.toInt(&numeric);
+                         if (!numeric)
+                             port = 100;
+                         m_main->setCardReaderReady(!portText.isEmpty() && m_hooks.testCardReader
+                                                    && m_hooks.testCardReader(port));
                          return TfrmSplash::StepResult::Ok;
                      }});
     return steps;

@@ -23,6 +23,9 @@ struct FrameworkContext {
     qint64 personnelId = 0;
     QString userDataDir;  // with a trailing '/'; layouts lie under Customizes/<person>/
     QString cacheDir;     // proposed folder of exports
+    // An IC card reader answered on the saved port at sign-in (or after its set-up):
+    // the editors' card buttons show only then.
+    bool cardReaderReady = false;
     // The delete action of lists (the ledger's reversal and cascade); given the
     // table and the focused record's id, true when it deleted. Unset: a plain
     // delete of the row after the question.

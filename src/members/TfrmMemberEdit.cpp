@@ -12,6 +12,8 @@
 #include "framework/FrameworkContext.h"
 #include "framework/TMoneyEdit.h"
 #include "catalogue/TCatalogue.h"
+#include "foundation/SettingsFile.h"
+#include "members/CardReader.h"
 #include "members/LunarCalendar.h"
 #include "members/MemberPhotoStore.h"
 #include "members/PinyinInitials.h"
@@ -239,7 +241,18 @@ void TfrmMemberEdit::buildForm()
     edtIntroPoint = numberEdit(v, false);
     edtIntroPoint->setReadOnly(true);
     addRow(grpVIP, QStringLiteral("VIPType"), withButton(edtVIPType, btnVIPType), edtVIPType);
-    addRow(grpVIP, QStringLiteral("VIPNO"), edtVIPNO);
+    btnReadCard = new QPushButton(Str(QStringLiteral("Cards/ReadCard")), v);
+    btnWriteCard = new QPushButton(Str(QStringLiteral("Cards/WriteCard")), v);
+    auto *cardRow = new QWidget(v);
+    auto *cardLay = new QHBoxLayout(cardRow);
+    cardLay->setContentsMargins(0, 0, 0, 0);
+    cardLay->setSpacing(2);
+    cardLay->addWidget(edtVIPNO, 1);
+    cardLay->addWidget(btnReadCard);
+    cardLay->addWidget(btnWriteCard);
+    addRow(grpVIP, QStringLiteral("VIPNO"), cardRow, edtVIPNO);
+    connect(btnReadCard, &QPushButton::clicked, this, &TfrmMemberEdit::readCardExecute);
+    connect(btnWriteCard, &QPushButton::clicked, this, &TfrmMemberEdit::writeCardExecute);
     addRow(grpVIP, QStringLiteral("Intro"), edtIntro);
     addRow(grpVIP, QStringLiteral("VIPDate"), edtVIPDate, nullptr, BoundEditorKind::Date);
     addRow(grpVIP, QStringLiteral("VIPUse"), chkVIPUse);
@@ -399,6 +412,11 @@ void TfrmMemberEdit::RecordStarted()
     const bool cashIn = cashInList && m_ctx.hasTableRight(QStringLiteral("U_CashIn"), 0);
     actCashIn->setVisible(cashIn);
     btnCashIn->setVisible(cashIn);
+    // Card buttons: cards in use, a reader answering, and the card-number right.
+    const bool cards = option("ICCard") == QLatin1String("True") && m_ctx.cardReaderReady
+        && (!m_ctx.rights || !m_ctx.rights->useRight() || m_ctx.rights->HasOperation(8));
+    btnReadCard->setVisible(cards);
+    btnWriteCard->setVisible(cards);
     grpInitial->setVisible(add);
     // A new member's balances are its opening values; afterwards only vouchers,
     // card maintenance and the ledger move them.
@@ -714,6 +732,37 @@ void TfrmMemberEdit::passwordExecute()
     const bool ok = passwordRun ? passwordRun(dlg) : dlg.exec() == QDialog::Accepted;
     if (ok)
         m_password = EncipherText(dlg.newPassword());
+}
+
+void TfrmMemberEdit::readCardExecute()
+{
+    const SettingsFile settings = SettingsFile::current();
+    const QString number = ReadCardNumber(cardPortFromText(settings.read(QStringLiteral("ICCard"), QStringLiteral("CardPort"))));
+    if (number.isEmpty()) {
+        // The field keeps its number: an empty read must not clear the member's card on the next save.
+        inform(Str(QStringLiteral("Cards/ReadFailed")));
+        return;
+    }
+    edtVIPNO->setText(number);
+    edtVIPNO->setFocus();
+    vipNumberLeft();
+}
+
+void TfrmMemberEdit::writeCardExecute()
+{
+    const SettingsFile settings = SettingsFile::current();
+    const int port = cardPortFromText(settings.read(QStringLiteral("ICCard"), QStringLiteral("CardPort")));
+    const QString code = DecipherText(settings.read(QStringLiteral("ICCard"), QStringLiteral("CardPassword")));
+    const QString number = edtVIPNO->text().trimmed();
+    if (number.isEmpty()) {
+        edtVIPNO->setFocus();
+        inform(Str(QStringLiteral("Cards/Require")).arg(CleanCaption(caption(QStringLiteral("VIPNO")))));
+        return;
+    }
+    const CardWriteOutcome r = writeCardNumber(port, code, number);
+    inform(Str(r == CardWriteOutcome::Written       ? QStringLiteral("Cards/WriteDone")
+               : r == CardWriteOutcome::TooFewTries ? QStringLiteral("Cards/WriteTooFewTries")
+                                                    : QStringLiteral("Cards/WriteFailed")));
 }
 
 void TfrmMemberEdit::cashInExecute()

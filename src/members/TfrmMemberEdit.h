@@ -54,6 +54,9 @@ public:
     void passwordExecute();
     // The receipt dialog for this member (an existing member only).
     void cashInExecute();
+    // The IC card in the reader: its number into the card number field, or the field's number onto it.
+    void readCardExecute();
+    void writeCardExecute();
     void nextExecute() { TfrmEdit::nextExecute(); }
 
     // Tests and the gallery answer the dialogs instead of a person.
@@ -72,6 +75,7 @@ public:
     QPlainTextEdit *memLikes, *memTaboo, *memRemark;
     QLabel *imgPhoto;
     QPushButton *btnIntroducer, *btnVIPType, *btnPhotoView, *btnPhotoLoad, *btnPhotoClear, *btnPassword, *btnCashIn;
+    QPushButton *btnReadCard = nullptr, *btnWriteCard = nullptr;
     QAction *actPassword, *actCashIn;
     CollapsibleGroup *grpVIP, *grpInitial, *grpOther;
 

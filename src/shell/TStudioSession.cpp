@@ -72,6 +72,7 @@ SignInHooks TStudioSession::hooks()
             return m_catalogue ? m_catalogue->TableDisplayName(table) : QString();
         });
     };
+    h.testCardReader = [this](int port) { return m_cardReaderTest && m_cardReaderTest(port); };
     h.signedIn = [this](TfrmMain &main, TdmPublic &dm) {
         for (auto &fn : m_signedIn)
             fn(main, dm);

@@ -35,6 +35,8 @@ public:
     // Data modules of other subsystems (the SMS module) live from sign-in to sign-out.
     void onSignedIn(std::function<void(TfrmMain &, TdmPublic &)> fn) { m_signedIn.push_back(std::move(fn)); }
     void onSigningOut(std::function<void()> fn) { m_signingOut.push_back(std::move(fn)); }
+    // Whether an IC card reader answers on a port (the card screens provide it).
+    void setCardReaderTest(std::function<bool(int port)> fn) { m_cardReaderTest = std::move(fn); }
 
     // Reads the field catalogue again (after the table customisation reported a change).
     bool reloadFieldCatalogue();
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<TRightControl> m_rights;
     std::vector<std::function<void(TfrmMain &, TdmPublic &)>> m_signedIn;
     std::vector<std::function<void()>> m_signingOut;
+    std::function<bool(int port)> m_cardReaderTest;
 };
 
 } // namespace tyke

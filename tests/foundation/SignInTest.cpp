@@ -111,6 +111,34 @@ TEST(SignIn, AdminSignsInAndTheMainWindowShowsWithOptionsApplied)
     main.hide();
 }
 
+TEST(SignIn, TheCardFlagAsksTheReaderOnlyOnASavedPort)
+{
+    // Saved port text, what the reader test was asked, the flag.
+    const struct {
+        const char *saved;
+        int askedPort;
+        bool ready;
+    } cases[] = {{nullptr, 0, false}, {"", 0, false}, {"3", 3, true}, {"USB", 100, true}, {"100", 100, true}};
+    for (const auto &c : cases) {
+        Program p;
+        if (c.saved) {
+            ASSERT_TRUE(SettingsFile::current().write(QStringLiteral("ICCard"), QStringLiteral("CardPort"), QLatin1String(c.saved)));
+        }
+        int asked = 0;
+        SignInHooks hooks;
+        hooks.testCardReader = [&](int port) {
+            asked = port;
+            return true;
+        };
+        TApplicationSession session(hooks);
+        p.answerDialogs(session);
+        ASSERT_TRUE(session.start()) << s(p.messages.join(QLatin1Char('|')));
+        EXPECT_EQ(asked, c.askedPort) << (c.saved ? c.saved : "(none)");
+        EXPECT_EQ(session.mainWindow().cardReaderReady(), c.ready) << (c.saved ? c.saved : "(none)");
+        session.mainWindow().hide();
+    }
+}
+
 TEST(SignIn, CancelledLoginEndsTheStart)
 {
     Program p;

@@ -12,10 +12,12 @@
 #include "framework/TframeCheckMemo.h"
 #include "members/MemberNameField.h"
 #include "members/TfrmCashInEdit.h"
+#include "members/TfrmCardEdit.h"
 #include "members/TfrmCashInModalEdit.h"
 #include "members/TfrmPointEdit.h"
 #include "members/TfrmPointSetEdit.h"
 #include "members/TfrmTouchEdit.h"
+#include "members/TfrmVIPCardEdit.h"
 #include "resources/StartingContent.h"
 #include "rights/TRightControl.h"
 
@@ -24,6 +26,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -194,4 +197,42 @@ GALLERY_SCREEN("touch-edit-new")
         ed->frmTouch->memo->setPlainText(QStringLiteral("询问宝宝近况，提醒周岁照预约"));
     ed->resize(900, 820);
     return ed;
+}
+
+GALLERY_SCREEN("vipcard-edit")
+{
+    auto s = voucherStudio();
+    s->db->ExecuteSql(QStringLiteral("UPDATE U_VIPType SET Exchange = 500 WHERE ID = 1 GO "
+                                     "INSERT INTO U_VIPType (ID, Closed, ParentID, Pedigree, Name, Exchange) "
+                                     "VALUES (2, 0, 0, ',2,', '钻石卡', 1200)"));
+    auto *dlg = new TfrmVIPCardEdit(s->ctx);
+    gallery::keepAlive(dlg, s);
+    dlg->setMember(1);
+    VIPTypeValues diamond;
+    diamond.id = 2;
+    diamond.name = QStringLiteral("钻石卡");
+    diamond.exchange = 1200;
+    dlg->chooseNewType(diamond);
+    dlg->chkTopUp->setChecked(true);
+    dlg->edtTopUp->setText(QStringLiteral("500"));
+    emit dlg->edtTopUp->editingFinished();
+    dlg->chkNumber->setChecked(true);
+    dlg->edtNewNumber->setText(QStringLiteral("9001"));
+    return dlg;
+}
+
+GALLERY_SCREEN("vipcard-edit-empty")
+{
+    auto s = voucherStudio(false);
+    auto *dlg = new TfrmVIPCardEdit(s->ctx);
+    gallery::keepAlive(dlg, s);
+    return dlg;
+}
+
+GALLERY_SCREEN("card-reader-setup")
+{
+    auto s = voucherStudio();
+    auto *dlg = new TfrmCardEdit(SettingsFile(s->dir.filePath(QStringLiteral("Tykeshot.dat"))));
+    gallery::keepAlive(dlg, s);
+    return dlg;
 }
