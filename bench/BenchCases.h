@@ -28,6 +28,10 @@ void registerCatalogueCases();
 void registerProductPickerCases();
 // Receipts, point vouchers and contacts finding their member (MemberLookupBench.cpp).
 void registerMemberLookupCases();
+// The built-in analyses (Jet statements as the analysis pages compose them) against hand-written SQLite.
+void registerAnalysisCases();
+// Runs every analysis pair once and compares all values of all rows; false on a difference.
+bool verifyAnalyses();
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

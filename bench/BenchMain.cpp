@@ -20,6 +20,8 @@ double ratioTarget(const std::string &caseName)
         return 1.10;
     if (starts("condition/"))
         return 1.25;
+    if (starts("analysis/"))
+        return 1.25;
     if (starts("order_batch"))
         return 1.30;
     if (starts("grid_model/"))
@@ -81,10 +83,11 @@ int main(int argc, char **argv)
     bench::registerCatalogueCases();
     bench::registerProductPickerCases();
     bench::registerMemberLookupCases();
+    bench::registerAnalysisCases();
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;
-    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel());
+    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel() & bench::verifyAnalyses());
     if (!same)
         std::fprintf(stderr, "WARNING: some pairs differ; their ratios are not comparable\n");
 

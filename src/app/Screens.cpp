@@ -1,6 +1,7 @@
 #include "app/Screens.h"
 
 #include "app/FrameworkScreens.h"
+#include "app/AnalysisScreens.h"
 #include "app/MemberScreens.h"
 #include "app/OrderScreens.h"
 #include "app/VoucherScreens.h"
@@ -17,6 +18,7 @@ void plugInScreens(TStudioSession &studio)
     RegisterOrderScreens(studio);
     RegisterVoucherScreens(studio);
     RegisterFrameworkScreens(studio);
+    RegisterAnalysisScreens(studio);
 }
 
 } // namespace tyke

@@ -467,7 +467,7 @@ bool Connection::hasTable(const QString &table) const
 }
 
 namespace {
-// Result column kinds: declared ones, and dates the translator typed where SQLite has no declaration.
+// Result column kinds: declared ones, and dates and money the translator typed where SQLite has no declaration.
 void resolveKinds(sqlite3_stmt *st, const std::vector<ColumnKind> &typed, std::vector<ColumnKind> &kinds)
 {
     const int n = sqlite3_column_count(st);
@@ -475,8 +475,8 @@ void resolveKinds(sqlite3_stmt *st, const std::vector<ColumnKind> &typed, std::v
     for (int i = 0; i < n; ++i) {
         if (const char *decl = sqlite3_column_decltype(st, i))
             kinds[size_t(i)] = columnKindFromDeclaredType(QString::fromUtf8(decl));
-        else if (size_t(i) < typed.size() && typed[size_t(i)] == ColumnKind::Date)
-            kinds[size_t(i)] = ColumnKind::Date;   // a computed date (NOW(), DATEADD, …)
+        else if (size_t(i) < typed.size() && (typed[size_t(i)] == ColumnKind::Date || typed[size_t(i)] == ColumnKind::Money))
+            kinds[size_t(i)] = typed[size_t(i)];   // a computed date (NOW(), DATEADD, …) or sum of money
     }
 }
 } // namespace
