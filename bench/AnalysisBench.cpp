@@ -8,11 +8,24 @@
 #include "analysis/AnalysisDefinition.h"
 #include "analysis/AnalysisWhere.h"
 #include "analysis/FixedAnalysisStatements.h"
+#include "analysis/TfrmFixedAnalysis.h"
+#include "analysis/AnalysisFilterBar.h"
+#include "framework/FrameworkContext.h"
+#include "framework/TframeDateQuery.h"
 #include "catalogue/TCatalogue.h"
 #include "engine/Money.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <functional>
+#include <ctime>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -39,7 +52,14 @@ const char *kNow = "'2026-06-15 10:30:00'";
 
 QString days(const QString &from) { return QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)").arg(from, QLatin1String(kNow)); }
 
-QString money(const QString &sum) { return QStringLiteral("round(%1, 4)").arg(sum); }
+// A sum of money exact to four places, as the engine keeps currency: in ten-thousandths.
+QString money(const QString &sum)
+{
+    QString inner = sum;
+    if (inner.startsWith(QLatin1String("SUM(")) && inner.endsWith(QLatin1Char(')')))
+        inner = inner.mid(4, inner.size() - 5);
+    return QStringLiteral("(SUM(CAST(round(%1 * 10000) AS INTEGER)) / 10000.0)").arg(inner);
+}
 
 // The one value as both sides are compared: numbers to four places, text as stored.
 QString cellText(int type, qint64 i, double d, const QString &t)
@@ -312,7 +332,11 @@ bool verifyAnalyses()
 {
     bool same = true;
     Connection &conn = BenchStudio::instance().engine();
+    const bool show = qEnvironmentVariableIntValue("TYKESHOT_BENCH_SHOW_SQL") != 0;
     for (AnalysisCase &c : cases()) {
+        if (show && !c.jet.sql.isEmpty())
+            std::fprintf(stderr, "%s:\n  jet:    %s\n  engine: %s\n  raw:    %s\n", c.name.c_str(), qPrintable(c.jet.sql),
+                         qPrintable(conn.translate(c.jet.sql).sql), qPrintable(c.native));
         QString error;
         QStringList engine, raw;
         long long engineRows = 0, rawRows = 0;
@@ -346,6 +370,117 @@ bool verifyAnalyses()
         }
     }
     return same;
+}
+
+
+namespace {
+// Turns of the window's event loop while a page runs one analysis: the longest
+// gap between two turns is how long the window could not answer.
+// Both in wall time (what a person waits, which on a loaded machine includes
+// waiting for a processor) and in the window thread's own processor time (the
+// work it did without returning to the loop, which no load inflates).
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct StallProbe {
+    QElapsedTimer clock;
+    qint64 last = 0, lastCpu = 0;
+    qint64 longest = 0, longestCpu = 0;
+    QTimer tick;
+    StallProbe()
+    {
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] { turn(); });
+    }
+    void turn()
+    {
+        const qint64 now = clock.nsecsElapsed(), cpu = threadCpuNs();
+        longest = std::max(longest, now - last);
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
+        last = now;
+        lastCpu = cpu;
+    }
+    void start()
+    {
+        longest = longestCpu = 0;
+        clock.start();
+        last = 0;
+        lastCpu = threadCpuNs();
+        tick.start();
+    }
+    void stop()
+    {
+        tick.stop();
+        turn();
+    }
+};
+} // namespace
+
+bool reportAnalysisStalls()
+{
+    BenchStudio &s = BenchStudio::instance();
+    static TCatalogue catalogue(s.db());
+    catalogue.LoadTableCatalogue();
+    catalogue.LoadRelationCatalogue();
+    catalogue.LoadFieldCatalogue();
+    FrameworkContext ctx;
+    ctx.db = &s.db();
+    ctx.catalogue = &catalogue;
+    QTemporaryDir dir;
+    ctx.userDataDir = dir.path() + QLatin1Char('/');
+    ctx.cacheDir = dir.path() + QLatin1Char('/');
+    struct PageCase { const char *name; std::function<TfrmPageAnalysis *()> make; QList<qint64> ids; };
+    const PageCase pages[] = {
+        {"member", [&] { return new TfrmMemberAnalysis(ctx, QStringLiteral("会员分析")); }, {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}},
+        {"sale", [&] { return new TfrmSaleAnalysis(ctx, QStringLiteral("消费分析")); }, {200, 201, 202, 203, 204, 205, 206, 207, 208, 209}},
+        {"list", [&] { return new TfrmListAnalysis(ctx, QStringLiteral("报表统计")); }, {1, 2}},
+    };
+    std::printf("\n%-28s %10s %14s %12s %8s\n", "page stall (window thread)", "rows", "longest (CPU)", "(wall)", "target");
+    bool met = true;
+    StallProbe probe;
+    for (const PageCase &pc : pages) {
+        std::unique_ptr<TfrmPageAnalysis> page(pc.make());
+        page->resize(1366, 720);
+        page->show();
+        page->open();
+        page->waitForRun();
+        QApplication::processEvents();
+        for (qint64 id : pc.ids) {
+            bool shown = false;
+            QEventLoop loop;
+            const auto c = QObject::connect(page.get(), &TfrmPageAnalysis::analysisShown, &loop, [&] {
+                shown = true;
+                loop.quit();
+            });
+            probe.start();
+            page->selectAnalysis(id);
+            // Every order, not only today's: the longest statement each analysis can run.
+            if (page->filters->dateFrame->cmbDate->currentIndex() != 0) {
+                page->filters->dateFrame->cmbDate->setCurrentIndex(0);
+                page->RunAnalysis(false);
+            }
+            if (!shown)
+                loop.exec();
+            // The rows drawn once, as the window would after the result arrives.
+            page->repaint();
+            probe.stop();
+            QObject::disconnect(c);
+            page->waitForRun();
+            const double cpu = double(probe.longestCpu) / 1e6, wall = double(probe.longest) / 1e6;
+            const bool ok = cpu <= 50.0;
+            met = met && ok;
+            char name[64];
+            std::snprintf(name, sizeof name, "analysis_page/%s_%lld", pc.name, static_cast<long long>(id));
+            std::printf("%-28s %10d %11.1f ms %9.1f ms %5.0f ms%s\n", name, page->lastResult().rowCount(), cpu, wall, 50.0,
+                        ok ? "" : "  MISSED");
+        }
+    }
+    return met;
 }
 
 } // namespace tyke::bench

@@ -74,12 +74,12 @@ void AnalysisChart::clear()
     delete old;
 }
 
-void AnalysisChart::build(const AnalysisChartData &data, int kind, const QString &title)
+void AnalysisChart::build(const AnalysisChartData &data, int kind, const QString &title, bool threeD)
 {
     m_data = data;
     m_title = title;
     m_kind = kind;
-    m_threeD = false;
+    m_threeD = threeD;
     draw();
 }
 
@@ -142,20 +142,19 @@ void AnalysisChart::draw()
             // A share of a whole cannot be negative.
             QPieSlice *s = pie->append(labels[i], std::max(0.0, pts[i].value));
             s->setLabel(labels[i] + QLatin1Char(' ') + percentText(m_data.percent(i)));
-            s->setLabelVisible(true);
+            // Thin slices are named in the legend only; their labels would overlap.
+            s->setLabelVisible(m_data.percent(i) >= 4.0);
             connect(s, &QPieSlice::hovered, this, [tooltip, i, s](bool on) {
                 s->setExploded(on);
                 tooltip(i, on);
             });
         }
-        pie->setPieSize(0.62);
+        pie->setPieSize(0.7);
         if (m_kind == 7)
-            pie->setHoleSize(0.3);
+            pie->setHoleSize(0.35);
         c->addSeries(pie);
         c->legend()->setVisible(true);
         c->legend()->setAlignment(Qt::AlignRight);
-        // The legend repeats the slices; the labels already name them.
-        c->legend()->hide();
     } else {
         auto *cats = new QBarCategoryAxis;
         cats->append(labels);
@@ -165,6 +164,8 @@ void AnalysisChart::draw()
         cats->setTitleText(m_data.labelCaption);
         if (pts.size() > kLabelledPoints && !horizontal)
             cats->setLabelsAngle(-45);
+        // Lying down, the first row reads at the top, as in the grid.
+        cats->setReverse(horizontal);
         c->addAxis(cats, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
         c->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
         QAbstractSeries *series = nullptr;
@@ -203,9 +204,9 @@ void AnalysisChart::draw()
                     for (int i = 0; i < pts.size(); ++i)
                         base->append(point(i, 0));
                     auto *area = new QAreaSeries(line, base);
-                    QColor fill = area->color();
-                    fill.setAlpha(150);
-                    area->setColor(fill);
+                    // The theme's first colour, see-through so the grid lines show.
+                    area->setColor(QColor(0x20, 0x9f, 0xdf, 170));
+                    area->setBorderColor(QColor(0x16, 0x6f, 0x9c));
                     series = area;
                 } else {
                     line->setPointsVisible(m_kind == 0 || m_kind == 8);

@@ -20,7 +20,7 @@ public:
     void clear();
     // One series of the kind over the points, the analysis name as title. Kinds
     // outside 0 to 9 draw nothing.
-    void build(const AnalysisChartData &data, int kind, const QString &title);
+    void build(const AnalysisChartData &data, int kind, const QString &title, bool threeD = false);
     // Another kind for the same points; the chart is then meant in three
     // dimensions, which is drawn flat and said so in the title.
     void setKind(int kind);

@@ -20,10 +20,11 @@ AnalysisGroupModel::AnalysisGroupModel(AnalysisResultModel &source, QObject *par
     connect(&m_source, &QAbstractItemModel::layoutChanged, this, &AnalysisGroupModel::rebuild);
 }
 
-void AnalysisGroupModel::setGroupColumn(int column, const QList<FooterEntry> &footers)
+void AnalysisGroupModel::setGroupColumn(int column, const QList<FooterEntry> &footers, const QVector<int> &shownColumns)
 {
     m_column = column;
     m_footers = footers;
+    m_shown = shownColumns;
     rebuild();
 }
 
@@ -95,7 +96,7 @@ int AnalysisGroupModel::rowCount(const QModelIndex &parent) const
 
 int AnalysisGroupModel::columnCount(const QModelIndex &) const
 {
-    return m_source.columnCount();
+    return int(m_shown.size());
 }
 
 QVariant AnalysisGroupModel::data(const QModelIndex &index, int role) const
@@ -118,11 +119,13 @@ QVariant AnalysisGroupModel::data(const QModelIndex &index, int role) const
     const int group = int(index.internalId() - 1);
     if (group >= m_groups.size() || index.row() >= m_groups[group].viewRows.size())
         return {};
-    return m_source.data(m_source.index(m_groups[group].viewRows[index.row()], index.column()), role);
+    return m_source.data(m_source.index(m_groups[group].viewRows[index.row()], m_shown.value(index.column(), -1)), role);
 }
 
 QVariant AnalysisGroupModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal)
+        return m_source.headerData(m_shown.value(section, -1), orientation, role);
     return m_source.headerData(section, orientation, role);
 }
 

@@ -15,8 +15,9 @@ class AnalysisGroupModel : public QAbstractItemModel {
 public:
     explicit AnalysisGroupModel(AnalysisResultModel &source, QObject *parent = nullptr);
 
-    // Groups by a column of the source (-1: no grouping, no rows).
-    void setGroupColumn(int column, const QList<FooterEntry> &footers);
+    // Groups by a column of the source (-1: no grouping, no rows); shows the
+    // given source columns (the visible ones), so the group line starts the row.
+    void setGroupColumn(int column, const QList<FooterEntry> &footers, const QVector<int> &shownColumns);
     int groupColumn() const { return m_column; }
     int groupCount() const { return int(m_groups.size()); }
     QString groupText(int group) const;
@@ -41,6 +42,7 @@ private:
     AnalysisResultModel &m_source;
     int m_column = -1;
     QList<FooterEntry> m_footers;
+    QVector<int> m_shown;  // model column -> source column
     QVector<Group> m_groups;
 };
 

@@ -111,7 +111,8 @@ void AnalysisRunner::dispatch(std::function<void(Worker &)> job)
 {
     auto worker = m_worker;
     QObject *context = m_thread ? m_context : this;
-    QMetaObject::invokeMethod(context, [worker, job] { job(*worker); }, Qt::QueuedConnection);
+    // Moved, not copied: what a job holds is let go of on the thread that runs it.
+    QMetaObject::invokeMethod(context, [worker, job = std::move(job)] { job(*worker); }, Qt::QueuedConnection);
 }
 
 AnalysisResult AnalysisRunner::execute(Worker &w, const AnalysisStatement &st, const QList<RowRestriction> *restrictions)
@@ -206,7 +207,7 @@ void AnalysisRunner::post(std::function<void(Connection &)> work, std::function<
     // The destructor joins the worker, and events posted to a deleted object are
     // dropped, so the plain pointer is safe here.
     AnalysisRunner *self = this;
-    dispatch([self, run, work, done](Worker &w) {
+    dispatch([self, run, work = std::move(work), done = std::move(done)](Worker &w) {
         const bool current = !w.superseded(run) && w.conn;
         if (current) {
             w.setActive(true, run);

@@ -254,6 +254,10 @@ void TfrmPageAnalysis::buildLayout()
     groupedGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     groupedGrid->hide();
     connect(m_groups, &QAbstractItemModel::modelReset, this, [this] {
+        int c = 0;
+        for (int source = 0; source < m_model->columnCount(); ++source)
+            if (!grid->isColumnHidden(source))
+                groupedGrid->setColumnWidth(c++, grid->columnWidth(source));
         for (int g = 0; g < m_groups->groupCount(); ++g)
             groupedGrid->setFirstColumnSpanned(g, {}, true);
         groupedGrid->expandAll();
@@ -277,6 +281,8 @@ void TfrmPageAnalysis::buildLayout()
     m_split->addWidget(chartView);
     m_split->setStretchFactor(0, 1);
     m_split->setStretchFactor(1, 1);
+    // The chart gets the larger half: a pie drawn in a strip cannot be read.
+    m_split->setSizes({400, 460});
     m_split->setChildrenCollapsible(false);
 
     auto *right = new QWidget(this);
@@ -549,6 +555,9 @@ void TfrmPageAnalysis::showResult(const AnalysisResult &result)
 {
     const bool rebuild = m_rebuildPending;
     m_rebuildPending = false;
+    // The rows shown until now are freed on the reader's thread: a long list
+    // takes a while to let go of.
+    std::shared_ptr<const GridRowBlock> old = std::move(m_lastResult.rows);
     m_lastResult = result;
     if (!result.ok()) {
         // A failed statement leaves an empty result of no shape.
@@ -558,13 +567,13 @@ void TfrmPageAnalysis::showResult(const AnalysisResult &result)
     if (m_current.showsGrid()) {
         const QStringList before = m_model->resultColumns();
         m_model->setResult(m_lastResult.columns, m_lastResult.rows);
+        if (old && old != m_lastResult.rows)
+            m_runner->post([held = std::move(old)](Connection &) {}, {});
         if (rebuild || before != m_lastResult.columns) {
             const GridColumns &cols = m_model->columns();
             for (int i = 0; i < cols.size(); ++i) {
                 grid->setColumnHidden(i, !cols[i].visible);
                 grid->setColumnWidth(i, std::max(cols[i].width, grid->fontMetrics().horizontalAdvance(cols[i].caption) + 24));
-                groupedGrid->setColumnHidden(i, !cols[i].visible);
-                groupedGrid->setColumnWidth(i, grid->columnWidth(i));
             }
             grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
             cmbGroupBy->blockSignals(true);
@@ -585,12 +594,8 @@ void TfrmPageAnalysis::showResult(const AnalysisResult &result)
             chartView->clear();
             BuildChart();
         } else {
-            // The same chart over the new rows.
-            const int kind = chartView->kind();
-            const bool threeD = chartView->isThreeD();
-            BuildChart();
-            if (threeD || kind != chartView->kind())
-                chartView->setKind(kind);
+            // The same chart, its kind as chosen, over the new rows.
+            drawChart(chartView->kind(), chartView->isThreeD());
         }
     }
     lblStatus->setText(result.ok() ? t("RowsShown").arg(m_lastResult.rowCount()) : QString());
@@ -607,19 +612,37 @@ void TfrmPageAnalysis::BuildChart()
         chartView->hide();
         return;
     }
-    const AnalysisChartData points = AnalysisChartData::fromRows(*m_lastResult.rows, m_lastResult.columns, xy->first, xy->second,
-                                                                 AnalysisChartData::categoryCap(kind));
-    chartView->build(points, kind, m_current.name);
-    chartView->show();
-    for (int k = 0; k < 8; ++k)
-        actChartKind[k]->setChecked(k == kind);
+    drawChart(kind, false);
+}
+
+void TfrmPageAnalysis::drawChart(int kind, bool threeD)
+{
+    const std::optional<std::pair<int, int>> xy = AnalysisChartData::parseXY(m_current.chartXY, int(m_lastResult.columns.size()));
+    if (!xy)
+        return;
+    auto rows = m_lastResult.rows;
+    const QStringList columns = m_lastResult.columns;
+    const int cap = AnalysisChartData::categoryCap(kind);
+    auto points = std::make_shared<AnalysisChartData>();
+    m_runner->post([rows, columns, xy, cap, points](Connection &) { *points = AnalysisChartData::fromRows(*rows, columns, xy->first, xy->second, cap); },
+                   [this, points, kind, threeD] {
+                       chartView->build(*points, kind, m_current.name, threeD);
+                       chartView->show();
+                       for (int k = 0; k < 8; ++k)
+                           actChartKind[k]->setChecked(k == kind);
+                       updateActions();
+                   });
 }
 
 void TfrmPageAnalysis::chooseChartKind(int kind)
 {
     if (chartView->seriesCount() != 1 || kind == chartView->kind())
         return;
+    const bool recount = AnalysisChartData::categoryCap(kind) != AnalysisChartData::categoryCap(chartView->kind());
     chartView->setKind(kind);
+    // A pie shows fewer slices than a bar chart shows bars: the points are read again.
+    if (recount)
+        drawChart(kind, true);
     m_current.chartType = kind;
     if (m_selectedId > 0)
         m_defs[m_selectedId].chartType = kind;
@@ -635,7 +658,12 @@ void TfrmPageAnalysis::setFooters(const QList<FooterEntry> &entries)
 
 void TfrmPageAnalysis::updateFooters()
 {
-    QList<QPair<int, QString>> texts;
+    struct Item {
+        FooterEntry entry;
+        int resultColumn;
+        int modelColumn;
+    };
+    QList<Item> items;
     for (const FooterEntry &e : std::as_const(m_footers)) {
         const int resultColumn = int(m_lastResult.columns.indexOf(e.column));
         if (resultColumn < 0)
@@ -644,9 +672,21 @@ void TfrmPageAnalysis::updateFooters()
         for (int i = 0; i < m_model->columnCount(); ++i)
             if (m_model->resultColumn(i) == resultColumn)
                 modelColumn = i;
-        texts.push_back({modelColumn, AnalysisFooters::text(e, AnalysisFooters::value(e, *m_lastResult.rows, resultColumn))});
+        items.push_back({e, resultColumn, modelColumn});
     }
-    m_footerBar->setTexts(texts);
+    if (items.isEmpty()) {
+        m_footerBar->setTexts({});
+        return;
+    }
+    // Summed off the window's thread: a list can have hundreds of thousands of rows.
+    auto rows = m_lastResult.rows;
+    auto texts = std::make_shared<QList<QPair<int, QString>>>();
+    m_runner->post(
+        [rows, items, texts](Connection &) {
+            for (const Item &i : items)
+                texts->push_back({i.modelColumn, AnalysisFooters::text(i.entry, AnalysisFooters::value(i.entry, *rows, i.resultColumn))});
+        },
+        [this, texts] { m_footerBar->setTexts(*texts); });
 }
 
 QStringList TfrmPageAnalysis::footerTexts() const
@@ -666,7 +706,11 @@ void TfrmPageAnalysis::applyGrouping()
 {
     const int column = !m_groupRow->isHidden() ? cmbGroupBy->currentData().toInt() : -1;
     const bool grouped = column >= 0 && m_current.showsGrid();
-    m_groups->setGroupColumn(grouped ? column : -1, m_footers);
+    QVector<int> shown;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            shown << c;
+    m_groups->setGroupColumn(grouped ? column : -1, m_footers, shown);
     grid->setVisible(!grouped);
     groupedGrid->setVisible(grouped);
 }

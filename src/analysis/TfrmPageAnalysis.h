@@ -132,6 +132,8 @@ private:
     void showResult(const AnalysisResult &result);
     void updateActions();
     void updateFooters();
+    // Reads the chart's points off the window's thread, then draws them.
+    void drawChart(int kind, bool threeD);
     void applyGrouping();
     void reloadChildren(QTreeWidgetItem *node);
     void onExcel();
