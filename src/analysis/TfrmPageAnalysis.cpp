@@ -726,7 +726,8 @@ void TfrmPageAnalysis::updateActions()
     const bool kindsEnabled = m_current.chartType >= 0 && m_current.chartType <= 7 && chartView->seriesCount() == 1;
     for (QAction *a : actChartKind)
         a->setEnabled(kindsEnabled);
-    const bool hasChart = chartView->isVisible() && chartView->seriesCount() == 1;
+    // isHidden, not isVisible: a page not yet on screen still has its chart to save.
+    const bool hasChart = !chartView->isHidden() && chartView->seriesCount() == 1;
     actBmp->setEnabled(hasChart);
     actClipboard->setEnabled(hasChart);
     const bool hasRows = m_current.showsGrid() && m_model->rowCount() > 0;

@@ -154,6 +154,7 @@ TEST(AnalysisPage, GridOnlyChartOnlyAndBadChartColumnsHideWhatTheyShould)
     auto page = f.open<TfrmMemberAnalysis>("会员分析");
     choose(*page, 110);
     EXPECT_TRUE(page->chartView->isHidden()) << "Visable 1 never draws a chart";
+    EXPECT_FALSE(page->actBmp->isEnabled());
     EXPECT_FALSE(page->grid->isHidden());
     choose(*page, 105);
     EXPECT_TRUE(page->grid->parentWidget()->isHidden()) << "Visable 2 hides the grid";
@@ -348,6 +349,8 @@ TEST(AnalysisPage, ExportsTheGridAndSavesTheChartAsAnImage)
     auto page = f.open<TfrmSaleAnalysis>("消费分析");
     choose(*page, 201);
     allDates(*page);
+    EXPECT_TRUE(page->actBmp->isEnabled());
+    EXPECT_TRUE(page->actClipboard->isEnabled());
     const QString xlsx = f.s.dir.filePath(QStringLiteral("types.xlsx"));
     QString error;
     ASSERT_TRUE(page->exportTo(xlsx, true, &error)) << error.toStdString();
