@@ -145,8 +145,9 @@ TEST(AnalysisRunner, RestrictedRunsSeeOnlyThePersonsRowsAndLeaveOtherRunsAlone)
         EXPECT_DOUBLE_EQ(r.rows->value(0, 0).toDouble(), 288.87) << onFile;
         // A stored statement naming the file's own table does not get round the scope.
         r = resultOf(runner, spy, runner.run(AnalysisStatement::of(QStringLiteral("SELECT SUM(AccountPayable) AS S FROM main.U_Sale")), true));
-        if (r.ok())
+        if (r.ok()) {
             EXPECT_DOUBLE_EQ(r.rows->value(0, 0).toDouble(), 288.87) << onFile;
+        }
         // The window's own connection never keeps the restriction.
         EXPECT_TRUE(s.db->connection().restrictedTables().isEmpty()) << onFile;
     }
