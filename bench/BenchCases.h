@@ -30,6 +30,13 @@ void registerProductPickerCases();
 void registerMemberLookupCases();
 // Numbers sorted and batched, birthday greetings queued, today's reminder lists.
 void registerSmsCases();
+// The built-in analyses (Jet statements as the analysis pages compose them) against hand-written SQLite.
+void registerAnalysisCases();
+// Runs every analysis pair once and compares all values of all rows; false on a difference.
+bool verifyAnalyses();
+// Opens the analysis pages on the studio, runs every built-in analysis and prints
+// the longest gap between turns of the window's event loop; false over 50 ms.
+bool reportAnalysisStalls();
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

@@ -7,9 +7,10 @@
 #include "RatioReporter.h"
 #include "data/BenchFiles.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <string>
 
 namespace tyke::bench {
 
@@ -19,6 +20,8 @@ double ratioTarget(const std::string &caseName)
     if (starts("member_list/"))
         return 1.10;
     if (starts("condition/"))
+        return 1.25;
+    if (starts("analysis/"))
         return 1.25;
     if (starts("order_batch"))
         return 1.30;
@@ -58,10 +61,19 @@ int envInt(const char *name, int fallback)
 
 int main(int argc, char **argv)
 {
+    // The analysis pages' stall check runs when the filter selects analyses (or everything).
+    std::string filter;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark_filter=", 0) == 0)
+            filter = std::string(argv[i]).substr(19);
+    const bool stalls = filter.empty() || filter.find("analysis") != std::string::npos;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    QCoreApplication app(argc, argv);
+    // Pages are widgets; no screen is needed to drive them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     using namespace tyke;
 
     benchdata::StudioScale scale;
@@ -90,16 +102,19 @@ int main(int argc, char **argv)
     bench::registerProductPickerCases();
     bench::registerMemberLookupCases();
     bench::registerSmsCases();
+    bench::registerAnalysisCases();
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;
-    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel());
+    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel() & bench::verifyAnalyses());
     if (!same)
         std::fprintf(stderr, "WARNING: some pairs differ; their ratios are not comparable\n");
 
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const int missed = reporter.printSummary();
+    int missed = reporter.printSummary();
+    if (stalls && envInt("TYKESHOT_BENCH_STALLS", 1) != 0 && !bench::reportAnalysisStalls())
+        ++missed;
     benchmark::Shutdown();
     std::printf("\n%d target(s) missed%s\n", missed, same ? "" : "; some pairs differ (see above)");
     return 0;

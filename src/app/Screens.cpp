@@ -1,6 +1,7 @@
 #include "app/Screens.h"
 
 #include "app/FrameworkScreens.h"
+#include "app/AnalysisScreens.h"
 #include "app/MemberScreens.h"
 #include "app/OrderScreens.h"
 #include "app/CardScreens.h"
@@ -21,6 +22,7 @@ void plugInScreens(TStudioSession &studio)
     RegisterFrameworkScreens(studio);
     RegisterSmsScreens(studio);
     RegisterCardScreens(studio);
+    RegisterAnalysisScreens(studio);
 }
 
 } // namespace tyke

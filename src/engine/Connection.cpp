@@ -477,7 +477,7 @@ bool Connection::hasTable(const QString &table) const
 }
 
 namespace {
-// Result column kinds: declared ones, and dates the translator typed where SQLite has no declaration.
+// Result column kinds: declared ones, and dates and money the translator typed where SQLite has no declaration.
 void resolveKinds(sqlite3_stmt *st, const std::vector<ColumnKind> &typed, std::vector<ColumnKind> &kinds)
 {
     const int n = sqlite3_column_count(st);
@@ -485,8 +485,8 @@ void resolveKinds(sqlite3_stmt *st, const std::vector<ColumnKind> &typed, std::v
     for (int i = 0; i < n; ++i) {
         if (const char *decl = sqlite3_column_decltype(st, i))
             kinds[size_t(i)] = columnKindFromDeclaredType(QString::fromUtf8(decl));
-        else if (size_t(i) < typed.size() && typed[size_t(i)] == ColumnKind::Date)
-            kinds[size_t(i)] = ColumnKind::Date;   // a computed date (NOW(), DATEADD, …)
+        else if (size_t(i) < typed.size() && (typed[size_t(i)] == ColumnKind::Date || typed[size_t(i)] == ColumnKind::Money))
+            kinds[size_t(i)] = typed[size_t(i)];   // a computed date (NOW(), DATEADD, …) or sum of money
     }
 }
 } // namespace
@@ -593,7 +593,32 @@ bool Connection::step(sqlite3_stmt *st, const RowViewFn &fn, QStringList *column
     return true;
 }
 
-bool Connection::run(const QString &jetSql, const RowViewFn &fn, QStringList *columns)
+bool Connection::admitReadOnly(sqlite3_stmt *st, bool ddl, const QString &jetSql)
+{
+    // sqlite3_stmt_readonly is true for statements that leave the file as it is;
+    // a result column rules out the rest (transaction control, ATTACH).
+    if (!ddl && sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0)
+        return true;
+    setError(SQLITE_AUTH, QStringLiteral("only a read-only SELECT may run here"), jetSql, QString::fromUtf8(sqlite3_sql(st)));
+    if (ddl)
+        sqlite3_finalize(st);
+    else
+        sqlite3_reset(st);
+    return false;
+}
+
+bool Connection::isReadOnlySelect(const QString &jetSql)
+{
+    m_error.clear();
+    bool ddl = false;
+    sqlite3_stmt *st = prepare(jetSql, &ddl);
+    if (!st || !admitReadOnly(st, ddl, jetSql))
+        return false;
+    sqlite3_reset(st);
+    return true;
+}
+
+bool Connection::run(const QString &jetSql, const RowViewFn &fn, QStringList *columns, bool readOnly)
 {
     m_error.clear();
     if (refusedByHook(jetSql))
@@ -602,6 +627,8 @@ bool Connection::run(const QString &jetSql, const RowViewFn &fn, QStringList *co
     const std::vector<ColumnKind> *kinds = nullptr;
     sqlite3_stmt *st = prepare(jetSql, &ddl, &kinds);
     if (!st)
+        return false;
+    if (readOnly && !admitReadOnly(st, ddl, jetSql))
         return false;
     const std::vector<ColumnKind> held = *kinds;   // the callback may prepare other statements
     const bool ok = step(st, fn, columns, held);
@@ -649,6 +676,26 @@ bool Connection::forEachRowView(const QString &jetSql, const RowViewFn &fn, QStr
     return run(jetSql, fn, columns);
 }
 
+bool Connection::forEachRowViewReadOnly(const QString &jetSql, const RowViewFn &fn, QStringList *columns)
+{
+    return run(jetSql, fn, columns, true);
+}
+
+bool Connection::selectReadOnly(const QString &jetSql, ResultSet &out)
+{
+    QStringList names;
+    std::vector<ResultSet::Row> rows;
+    const bool ok = run(jetSql, [&](const RowView &v) {
+        rows.push_back(materialise(v));
+        return true;
+    }, &names, true);
+    if (ok || !names.isEmpty()) {
+        out = ResultSet(names);
+        out.rows() = std::move(rows);
+    }
+    return ok;
+}
+
 bool Connection::execute(const QString &jetSql, int *rowsChanged)
 {
     m_error.clear();
@@ -690,6 +737,69 @@ bool Connection::executeNative(const QString &sqliteSql)
         return false;
     }
     return true;
+}
+
+namespace {
+bool isPlainIdentifier(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool letter = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || c == QLatin1Char('_');
+        if (!letter && !(i > 0 && c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Connection::restrictRows(const QString &table, const QString &column, const QList<qint64> &allowed)
+{
+    if (!isPlainIdentifier(table) || !isPlainIdentifier(column)) {
+        setError(SQLITE_MISUSE, QStringLiteral("not a plain name"), QString(), table + QLatin1Char('.') + column);
+        return false;
+    }
+    QString ids;
+    for (qint64 id : allowed) {
+        if (!ids.isEmpty())
+            ids += QLatin1Char(',');
+        ids += QString::number(id);
+    }
+    // The view names the table in main explicitly: unqualified, its own name would be itself.
+    const QString sql = QStringLiteral("DROP VIEW IF EXISTS temp.\"%1\"; CREATE TEMP VIEW \"%1\" AS SELECT * FROM main.\"%1\" WHERE ")
+                            .arg(table)
+        + (ids.isEmpty() ? QStringLiteral("0") : QStringLiteral("\"%1\" IN (%2)").arg(column, ids));
+    const bool ok = executeNative(sql);
+    schemaChanged();
+    return ok;
+}
+
+bool Connection::liftRestriction(const QString &table)
+{
+    if (!isPlainIdentifier(table))
+        return false;
+    const bool ok = executeNative(QStringLiteral("DROP VIEW IF EXISTS temp.\"%1\"").arg(table));
+    schemaChanged();
+    return ok;
+}
+
+QStringList Connection::restrictedTables() const
+{
+    QStringList out;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name FROM temp.sqlite_master WHERE type = 'view' ORDER BY name", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+void Connection::interrupt()
+{
+    if (m_db)
+        sqlite3_interrupt(m_db);
 }
 
 bool Connection::begin()

@@ -10,6 +10,7 @@
 #include "engine/SchemaDefinition.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -54,6 +55,13 @@ public:
     // when the callback reads it. The callback returns false to stop.
     using RowViewFn = std::function<bool(const RowView &row)>;
     bool forEachRowView(const QString &jetSql, const RowViewFn &fn, QStringList *columns = nullptr);
+    // Statements that come from stored data (analyses, imported files) run only when
+    // they are one SELECT that cannot write; anything else is refused before it
+    // runs, with lastError().code SQLITE_AUTH.
+    bool selectReadOnly(const QString &jetSql, ResultSet &out);
+    bool forEachRowViewReadOnly(const QString &jetSql, const RowViewFn &fn, QStringList *columns = nullptr);
+    // Whether the statement is such a SELECT, without running it.
+    bool isReadOnlySelect(const QString &jetSql);
     // One statement. rowsChanged receives sqlite3_changes().
     bool execute(const QString &jetSql, int *rowsChanged = nullptr);
     // Native SQLite text, no translation (schema steps, backups, benchmarks).
@@ -90,6 +98,19 @@ public:
     // written beside the target and renamed, so a failure leaves no partial file.
     bool backupTo(const QString &targetFile);
 
+    // Hides from every statement on this connection the rows of a table whose
+    // column holds none of the given values (NULL included): a temporary view of
+    // the table's name, read before the table. Writes to the table then fail on
+    // this connection. False for names that are not plain identifiers.
+    bool restrictRows(const QString &table, const QString &column, const QList<qint64> &allowed);
+    // Shows every row of the table again.
+    bool liftRestriction(const QString &table);
+    QStringList restrictedTables() const;
+
+    // Makes the statement running on this connection stop with an error (safe
+    // from another thread while the connection is open).
+    void interrupt();
+
     sqlite3 *nativeHandle() const { return m_db; }
     // Drops cached translations, statements and column kinds (after DDL).
     void schemaChanged();
@@ -101,7 +122,9 @@ private:
     // kinds: the result columns' kinds, valid until the next prepare.
     sqlite3_stmt *prepare(const QString &jetSql, bool *isDdl, const std::vector<ColumnKind> **kinds = nullptr);
     bool step(sqlite3_stmt *stmt, const RowViewFn &fn, QStringList *columns, const std::vector<ColumnKind> &kinds);
-    bool run(const QString &jetSql, const RowViewFn &fn, QStringList *columns);
+    bool run(const QString &jetSql, const RowViewFn &fn, QStringList *columns, bool readOnly = false);
+    // Refuses (and finalises a DDL statement) unless st is one read-only SELECT.
+    bool admitReadOnly(sqlite3_stmt *st, bool ddl, const QString &jetSql);
     const Translation &runTranslation(const QString &jetSql, Translation &scratch);
     void setError(int code, const QString &message, const QString &jet, const QString &native);
     bool refusedByHook(const QString &jetSql);

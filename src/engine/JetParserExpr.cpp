@@ -318,6 +318,12 @@ ExprPtr JetParser::primary()
                 return nullptr;
             return e;
         }
+        // Jet takes a bare NOW, unbracketed and unqualified, as the function.
+        if (t.isKeyword("NOW") && !peek(1).isOp(".")) {
+            auto e = make(Expr::Call);
+            e->text = next().text;
+            return e;
+        }
         [[fallthrough]];
     case TokenKind::QuotedName: {
         if (!isName(t)) {

@@ -211,7 +211,7 @@ bool SqliteEmitter::collectSources(const TableRef &r, Scope &scope, std::vector<
     return false;
 }
 
-bool SqliteEmitter::tableRef(const TableRef &r, const Scope &scope, QString &out)
+bool SqliteEmitter::tableRef(const TableRef &r, const Scope &scope, QString &out, bool keepRight)
 {
     switch (r.kind) {
     case TableRef::Table:
@@ -231,11 +231,23 @@ bool SqliteEmitter::tableRef(const TableRef &r, const Scope &scope, QString &out
     case TableRef::Join: {
         if (r.parenthesised)
             out += QLatin1Char('(');
-        if (!tableRef(*r.left, scope, out))
+        // SQLite scans the preserved side of a RIGHT JOIN once per row of the other
+        // without an index (minutes for a join of two large derived tables); the
+        // same join written as a LEFT JOIN is planned with indexes.
+        const bool swap = !keepRight && r.joinType.compare(QLatin1String("RIGHT"), Qt::CaseInsensitive) == 0;
+        const TableRef &first = swap ? *r.right : *r.left;
+        const TableRef &second = swap ? *r.left : *r.right;
+        if (!tableRef(first, scope, out, keepRight))
             return false;
-        out += QLatin1Char(' ') + r.joinType + QStringLiteral(" JOIN ");
-        if (!tableRef(*r.right, scope, out))
+        out += QLatin1Char(' ') + (swap ? QStringLiteral("LEFT") : r.joinType) + QStringLiteral(" JOIN ");
+        // A join moved to the right of another needs its own parentheses.
+        const bool wrap = swap && second.kind == TableRef::Join && !second.parenthesised;
+        if (wrap)
+            out += QLatin1Char('(');
+        if (!tableRef(second, scope, out, keepRight))
             return false;
+        if (wrap)
+            out += QLatin1Char(')');
         Val on;
         if (!expr(*r.on, scope, on))
             return false;
@@ -305,11 +317,14 @@ bool SqliteEmitter::core(const SelectCore &c, const std::vector<OrderItem> *orde
         out.columns.emplace_back(name.isEmpty() ? item.expr->text : name, v.ty);
     }
     if (!c.from.empty()) {
+        bool bareStar = false;
+        for (const SelectItem &item : c.items)
+            bareStar = bareStar || (item.expr->kind == Expr::Star && item.expr->qualifier.isEmpty());
         sql += QStringLiteral(" FROM ");
         for (size_t i = 0; i < c.from.size(); ++i) {
             if (i)
                 sql += QStringLiteral(", ");
-            if (!tableRef(*c.from[i], scope, sql))
+            if (!tableRef(*c.from[i], scope, sql, bareStar))
                 return false;
         }
     }

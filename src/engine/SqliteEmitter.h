@@ -59,7 +59,8 @@ private:
     bool query(const Query &q, const Scope *outer, QueryOut &out);
     bool core(const SelectCore &c, const std::vector<OrderItem> *order, const Scope *outer, QueryOut &out);
     bool collectSources(const TableRef &r, Scope &scope, std::vector<QString> &tables);
-    bool tableRef(const TableRef &r, const Scope &scope, QString &out);
+    // keepRight: emit a RIGHT JOIN as it stands (a bare * depends on the order of the sources).
+    bool tableRef(const TableRef &r, const Scope &scope, QString &out, bool keepRight = false);
     bool insert(const Statement &st, QString &out);
     bool update(const Statement &st, QString &out);
     bool ddl(const Statement &st, QString &out);

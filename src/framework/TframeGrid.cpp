@@ -4,7 +4,6 @@
 #include "foundation/MessageBoxes.h"
 #include "framework/CaptionText.h"
 #include "framework/CatalogueNotifier.h"
-#include "framework/ChartAxes.h"
 #include "framework/EditorRegistry.h"
 #include "framework/FrameworkContext.h"
 #include "framework/GridColumnBuilder.h"
@@ -15,6 +14,7 @@
 #include "framework/GridNestedModel.h"
 #include "framework/GridPrinter.h"
 #include "framework/GridStatements.h"
+#include "framework/NiceAxisScale.h"
 #include "framework/PageHost.h"
 #include "framework/TfrmExportOption.h"
 #include "catalogue/TCatalogue.h"
@@ -363,7 +363,7 @@ void TframeGrid::rebuildChart()
         auto *y = new QValueAxis;
         chart->addAxis(y, Qt::AlignLeft);
         series->attachAxis(y);
-        applyNiceTicks(y, low, high);
+        NiceAxisScale::compute(low, high).applyTo(y);
     }
     QChart *old = m_chart->chart();
     m_chart->setChart(chart);

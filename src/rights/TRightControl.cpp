@@ -168,6 +168,30 @@ QString TRightControl::ScopeField(const QString &table)
     return fields.value(asciiFold(table));
 }
 
+QStringList TRightControl::ScopedTables()
+{
+    return {QStringLiteral("U_CashIn"), QStringLiteral("U_Exchange"), QStringLiteral("U_Member"), QStringLiteral("U_Personnel"),
+            QStringLiteral("U_Point"), QStringLiteral("U_Sale"), QStringLiteral("U_Touch")};
+}
+
+std::optional<QList<qint64>> TRightControl::ScopePersonnelIds() const
+{
+    if (!m_useRight || m_scope == kScopeAll)
+        return std::nullopt;
+    if (m_scope == kScopeOwn)
+        return QList<qint64>{m_personnelId};
+    const QString &list =
+        (m_scope == kScopeDepartmentTree || m_scope == kScopeDepartment) ? m_scopePersonnel : m_scope;
+    QList<qint64> ids;
+    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
 QString TRightControl::FieldScopeFilter(const QString &field) const
 {
     if (!m_useRight || m_scope == kScopeAll)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QComboBox;
 class QTabBar;
@@ -56,6 +57,11 @@ public:
     static QString DefaultColumns(const QString &table);
     // The column naming the responsible person ("U_Sale.SalesID"), "" for tables without scope.
     static QString ScopeField(const QString &table);
+    // The tables that have a scope field.
+    static QStringList ScopedTables();
+    // The people whose records the person may see, or nothing when every record is
+    // visible (rights off, scope "0"). The same set ScopeFilter tests, as ids.
+    std::optional<QList<qint64>> ScopePersonnelIds() const;
 
     // Condition restricting a detail list to the chosen master rows; " AND (1 = 0) "
     // when the relation is unknown or no master row is given.

@@ -192,3 +192,22 @@ TEST(StoredDateFormat, MonthDayMasksOnStoredDatesAndOtherValues)
         EXPECT_EQ(got, QStringLiteral("text:") + QString::fromUtf8(c.expected)) << c.value << " " << c.mask;
     }
 }
+
+TEST(RowViewRead, ComputedColumnsKeepTheKindTheTranslatorGaveThem)
+{
+    test::TestDatabase t;
+    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, Closed, AccountPayable, CreateDate) VALUES (1, 0, 10.5, #2026-01-02#)"));
+    std::vector<ColumnKind> kinds;
+    ASSERT_TRUE(t.conn().forEachRowView(
+        QStringLiteral("SELECT SUM(AccountPayable) AS S, COUNT(ID) AS N, DATEADD('d', 1, MAX(CreateDate)) AS D, AccountPayable * 2 AS R "
+                       "FROM U_Sale GROUP BY Closed"),
+        [&](const RowView &v) {
+            for (int i = 0; i < v.columnCount(); ++i)
+                kinds.push_back(v.kind(i));
+            return false;
+        }));
+    ASSERT_EQ(kinds.size(), 4u);
+    EXPECT_EQ(kinds[0], ColumnKind::Money);
+    EXPECT_NE(kinds[1], ColumnKind::Money);
+    EXPECT_EQ(kinds[2], ColumnKind::Date);
+}

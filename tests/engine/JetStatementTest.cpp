@@ -258,6 +258,41 @@ TEST_F(JetStatement, UnionTopJoinsAndSubqueries)
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT StandardMoney FROM U_CashIn WHERE ID = 101")).toDouble(), 3.3333);
 }
 
+TEST_F(JetStatement, RightJoinsKeepEveryRowOfTheirRightSide)
+{
+    for (int i = 1; i <= 4; ++i)
+        t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, VIPTypeID) VALUES (%1, 'm%1', %2)").arg(i).arg(i <= 2 ? 1 : 2));
+    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code, AccountPayable) VALUES (1, 2, 'S1', 10)"));
+    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code, AccountPayable) VALUES (2, 9, 'S2', 20)"));
+    // Every sale, its member where there is one.
+    ResultSet rs = t.select(QStringLiteral("SELECT s.Code, m.Name FROM U_Member AS m RIGHT JOIN U_Sale AS s ON m.ID = s.NameID ORDER BY s.Code"));
+    ASSERT_EQ(rs.rowCount(), 2);
+    EXPECT_EQ(rs.value(0, QStringLiteral("Name")).toString(), QStringLiteral("m2"));
+    EXPECT_TRUE(rs.value(1, QStringLiteral("Name")).isNull());
+    // A derived table right-joined to a parenthesised left join (the analyses' shape),
+    // and a join on the left of a right join.
+    rs = t.select(QStringLiteral(
+        "SELECT U_VIPType.ID, A.N, B.S FROM (SELECT VIPTypeID, Count(ID) AS N FROM U_Member GROUP BY VIPTypeID) A RIGHT JOIN "
+        "(U_VIPType LEFT JOIN (SELECT U_Member.VIPTypeID, SUM(U_Sale.AccountPayable) AS S FROM U_Member INNER JOIN U_Sale "
+        "ON U_Member.ID = U_Sale.NameID GROUP BY U_Member.VIPTypeID) B ON U_VIPType.ID = B.VIPTypeID) ON U_VIPType.ID = A.VIPTypeID "
+        "ORDER BY U_VIPType.ID"));
+    ASSERT_EQ(rs.rowCount(), 4) << "every card level of the starting data";
+    EXPECT_EQ(rs.value(0, QStringLiteral("N")).toInt(), 2);
+    EXPECT_EQ(rs.value(0, QStringLiteral("S")).toDouble(), 10.0);
+    EXPECT_TRUE(rs.value(2, QStringLiteral("N")).isNull());
+    rs = t.select(QStringLiteral("SELECT s.Code, m.Name, t.Name AS TName FROM U_Member AS m INNER JOIN U_VIPType AS t ON m.VIPTypeID = t.ID "
+                                 "RIGHT JOIN U_Sale AS s ON m.ID = s.NameID ORDER BY s.Code"));
+    ASSERT_EQ(rs.rowCount(), 2);
+    EXPECT_EQ(rs.value(0, QStringLiteral("TName")).toString(), QStringLiteral("普通会员"));
+    EXPECT_TRUE(rs.value(1, QStringLiteral("TName")).isNull());
+    // SELECT * keeps the left side's columns first.
+    rs = t.select(QStringLiteral("SELECT * FROM U_VIPType RIGHT JOIN U_Member ON U_VIPType.ID = U_Member.VIPTypeID"));
+    EXPECT_EQ(rs.rowCount(), 4);
+    EXPECT_EQ(rs.columns().at(1), QStringLiteral("GUID"));
+    EXPECT_TRUE(t.conn().translate(QStringLiteral("SELECT * FROM U_VIPType RIGHT JOIN U_Member ON U_VIPType.ID = U_Member.VIPTypeID"))
+                    .sql.contains(QLatin1String("RIGHT JOIN")));
+}
+
 TEST_F(JetStatement, AddedColumnsAreTypedAtOnce)
 {
     t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name) VALUES (1, 'a')"));

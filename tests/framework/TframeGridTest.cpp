@@ -7,7 +7,7 @@
 #include "framework/GridListModel.h"
 #include "framework/GridPrinter.h"
 #include "framework/PageHost.h"
-#include "framework/ChartAxes.h"
+#include "framework/NiceAxisScale.h"
 #include "framework/TframeGrid.h"
 #include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
@@ -242,12 +242,12 @@ TEST(ChartAxes, TicksStepByOneTwoOrFiveTimesAPowerOfTen)
         {0, 295, "%.0f"}, // not 73.75, 147.5 …
         {12, 1234.56, "%.0f"},
         {-40, 90, "%.0f"},
-        {0, 1.3, "%g"},
-        {0, 0, "%g"}, // nothing to show: 0 to 1
+        {0, 1.3, "%.1f"},
+        {0, 0, "%.1f"}, // nothing to show: 0 to 1
     };
     for (const Case &c : cases) {
         QValueAxis axis;
-        applyNiceTicks(&axis, c.low, c.high);
+        NiceAxisScale::compute(c.low, c.high).applyTo(&axis);
         EXPECT_LE(axis.min(), std::min(0.0, c.low)) << c.high;
         EXPECT_GE(axis.max(), c.high) << c.high;
         const double step = (axis.max() - axis.min()) / (axis.tickCount() - 1);

@@ -216,6 +216,14 @@ TEST_F(RightsTest, ScopedListsReturnTheRightRows)
         for (int r = 0; r < rs.rowCount(); ++r)
             got << rs.integer(r, QStringLiteral("ID"));
         EXPECT_EQ(got, c.rows) << c.name << ": " << s(sql);
+        // The same people as ids (what analyses restrict their tables to).
+        const std::optional<QList<qint64>> ids = f.rights.ScopePersonnelIds();
+        QList<qint64> byIds;
+        for (qint64 owner : {100, 101, 102, 105, 106, 108})
+            if (!ids || ids->contains(owner))
+                byIds << owner;
+        EXPECT_EQ(byIds, c.rows) << c.name;
+        EXPECT_EQ(!ids.has_value(), c.scope == QLatin1String("0")) << c.name;
     }
 }
 
