@@ -54,6 +54,11 @@ public:
     // The file the data module opens (AppFolders by default).
     void setDatabaseFiles(const QString &mainFile, const QString &smsFile);
 
+    // Closes every page and connection, runs whileClosed (which may replace the
+    // database file), then opens the database again with the same person signed
+    // in (splash, rights and catalogue anew). False when the program must end.
+    bool Reopen(const std::function<void()> &whileClosed);
+
 public slots:
     void ChangeUser();
     void Restore(const QString &backupFile);
@@ -64,7 +69,8 @@ signals:
 
 private:
     void signOut();
-    bool replaceDatabase(const QString &backupFile, QString *message);
+    // personnelId 0: the login dialog decides who signs in.
+    bool signIn(qint64 personnelId, const QString &personnelName);
     int run(QDialog &dialog);
     std::vector<TfrmSplash::Step> splashSteps();
 
