@@ -28,6 +28,12 @@ void registerCatalogueCases();
 void registerProductPickerCases();
 // Receipts, point vouchers and contacts finding their member (MemberLookupBench.cpp).
 void registerMemberLookupCases();
+// The studio's backup while a writer saves vouchers, against cp of the same file.
+void registerBackupCases();
+// One backup taken during writes opens clean and holds every earlier voucher.
+bool verifyBackup();
+// Cases compared on wall time (work done by the disk or another process).
+bool ratioOnWallTime(const std::string &caseName);
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);
