@@ -1,5 +1,6 @@
 #include "app/Screens.h"
 
+#include "app/AdminScreens.h"
 #include "app/FrameworkScreens.h"
 #include "app/MemberScreens.h"
 #include "app/OrderScreens.h"
@@ -17,6 +18,7 @@ void plugInScreens(TStudioSession &studio)
     RegisterOrderScreens(studio);
     RegisterVoucherScreens(studio);
     RegisterFrameworkScreens(studio);
+    RegisterAdminScreens(studio);
 }
 
 } // namespace tyke

@@ -13,7 +13,16 @@ namespace tyke {
 
 class DatabaseCompaction {
 public:
-    enum class Failure { None, CannotRead, CannotWrite, CheckFailed, Cancelled, ChangedMeanwhile, StillOpen };
+    enum class Failure {
+        None,
+        CannotRead,
+        CannotWrite,
+        CheckFailed,
+        Cancelled,
+        ChangedMeanwhile, // committed to since the copy began: swapping would lose it
+        StillOpen,        // another connection still has the file open
+        Locked,           // another program holds the database lock (see DatabaseFileLock)
+    };
 
     explicit DatabaseCompaction(QString liveFile);
     ~DatabaseCompaction();

@@ -193,6 +193,16 @@ bool TApplicationSession::Reopen(const std::function<void()> &whileClosed)
     return true;
 }
 
+DatabaseCompaction::Failure TApplicationSession::SwapInCompaction(DatabaseCompaction &job)
+{
+    DatabaseFileLock lock(m_mainFile);
+    if (!lock.tryLock())
+        return DatabaseCompaction::Failure::Locked;
+    DatabaseCompaction::Failure result = DatabaseCompaction::Failure::CannotWrite;
+    Reopen([&] { result = job.swapIn(); });
+    return result;
+}
+
 void TApplicationSession::Restore(const QString &backupFile)
 {
     const QString chosen = backupFile.trimmed();

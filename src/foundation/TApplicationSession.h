@@ -1,6 +1,7 @@
 // From the open database to the shown main window and back: connecting (with
 // the retry question), the sign-in sequence, change of user and restore.
 #pragma once
+#include "engine/DatabaseCompaction.h"
 #include "foundation/RibbonLayout.h"
 #include "foundation/TfrmSplash.h"
 
@@ -58,6 +59,10 @@ public:
     // database file), then opens the database again with the same person signed
     // in (splash, rights and catalogue anew). False when the program must end.
     bool Reopen(const std::function<void()> &whileClosed);
+
+    // Puts a finished compaction in place of the database: under the database lock,
+    // with every page and connection closed, then the same person signs in again.
+    DatabaseCompaction::Failure SwapInCompaction(DatabaseCompaction &job);
 
 public slots:
     void ChangeUser();

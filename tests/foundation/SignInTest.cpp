@@ -326,6 +326,44 @@ TEST(SignIn, RestoreKeepsTheCurrentDatabaseBesideItAndSignsInAgain)
     session.mainWindow().hide();
 }
 
+TEST(SignIn, CompactionIsSwappedInUnderTheLockWithTheSamePersonSignedIn)
+{
+    Program p;
+    TApplicationSession session(SignInHooks{});
+    p.answerDialogs(session);
+    ASSERT_TRUE(session.start());
+    Connection &c = session.dataModule()->main().connection();
+    ASSERT_TRUE(c.begin());
+    for (int i = 1; i <= 3000; ++i)
+        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO U_Member (ID, Name, Remark) VALUES (%1, '会员', '%2')")
+                                  .arg(i)
+                                  .arg(QString(300, QLatin1Char('m')))));
+    ASSERT_TRUE(c.commit());
+    ASSERT_TRUE(session.dataModule()->main().ExecuteSql(QStringLiteral("DELETE FROM U_Member WHERE ID > 7")));
+    const QString file = appFolders().mainDatabaseFile();
+
+    DatabaseCompaction job(file);
+    ASSERT_EQ(job.run(), DatabaseCompaction::Failure::None);
+    const int logins = p.logins;
+    {
+        DatabaseFileLock wizard(file);
+        ASSERT_TRUE(wizard.tryLock());
+        EXPECT_EQ(session.SwapInCompaction(job), DatabaseCompaction::Failure::Locked);
+        EXPECT_EQ(p.logins, logins);
+    }
+    const qint64 before = QFileInfo(file).size();
+    EXPECT_EQ(session.SwapInCompaction(job), DatabaseCompaction::Failure::None);
+    ASSERT_NE(session.dataModule(), nullptr);
+    EXPECT_EQ(p.logins, logins) << "the same person, no new login";
+    EXPECT_EQ(s(session.dataModule()->CurrentPersonnelName), "admin");
+    EXPECT_TRUE(session.mainWindow().isVisible());
+    EXPECT_LT(QFileInfo(file).size(), before);
+    ResultSet rs;
+    ASSERT_TRUE(session.dataModule()->main().OpenQuery(QStringLiteral("SELECT COUNT(*) AS N FROM U_Member WHERE ID <= 7"), rs));
+    EXPECT_EQ(rs.integer(0, QStringLiteral("N")), 7);
+    session.mainWindow().hide();
+}
+
 TEST(SignIn, UnusableDatabaseFileIsOfferedForRetryAndNeverOverwritten)
 {
     Program p;
