@@ -1,6 +1,5 @@
 #include "admin/TfrmCompanyEdit.h"
 
-#include "admin/EditedFields.h"
 #include "catalogue/TCatalogue.h"
 #include "engine/Database.h"
 #include "engine/SqlText.h"
@@ -29,6 +28,12 @@ namespace tyke {
 namespace {
 QString c(const char *key) { return Str(QStringLiteral("Company/") + QLatin1String(key)); }
 const QString kTable = QStringLiteral("U_Company");
+// Text from an editor: trimmed, blank as NULL.
+QVariant textValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
 } // namespace
 
 TfrmCompanyEdit::TfrmCompanyEdit(FrameworkContext &context, QWidget *parent) : TfrmModalSet(parent), m_ctx(context)
@@ -252,20 +257,20 @@ bool TfrmCompanyEdit::ValidateAndSave()
         return false;
     }
     EditRecordSet &r = *m_record;
-    setIfChanged(r, QStringLiteral("Name"), textValue(edtName->text()));
-    setIfChanged(r, QStringLiteral("Personnel"), textValue(cmbPersonnel->currentText()));
-    setIfChanged(r, QStringLiteral("Address"), textValue(edtAddress->text()));
-    setIfChanged(r, QStringLiteral("ZIP"), textValue(edtZIP->text()));
-    setIfChanged(r, QStringLiteral("Tel"), textValue(edtTel->text()));
-    setIfChanged(r, QStringLiteral("Fax"), textValue(edtFax->text()));
-    setIfChanged(r, QStringLiteral("Web"), textValue(edtWeb->text()));
-    setIfChanged(r, QStringLiteral("Email"), textValue(edtEmail->text()));
-    setIfChanged(r, QStringLiteral("Bank"), textValue(edtBank->text()));
-    setIfChanged(r, QStringLiteral("Accounts"), textValue(edtAccounts->text()));
-    setIfChanged(r, QStringLiteral("Country"), textValue(cmbCountry->currentText()));
-    setIfChanged(r, QStringLiteral("Province"), textValue(cmbProvince->currentText()));
-    setIfChanged(r, QStringLiteral("City"), textValue(cmbCity->currentText()));
-    setIfChanged(r, QStringLiteral("Remark"), textValue(memRemark->toPlainText()));
+    r.setValue(QStringLiteral("Name"), textValue(edtName->text()));
+    r.setValue(QStringLiteral("Personnel"), textValue(cmbPersonnel->currentText()));
+    r.setValue(QStringLiteral("Address"), textValue(edtAddress->text()));
+    r.setValue(QStringLiteral("ZIP"), textValue(edtZIP->text()));
+    r.setValue(QStringLiteral("Tel"), textValue(edtTel->text()));
+    r.setValue(QStringLiteral("Fax"), textValue(edtFax->text()));
+    r.setValue(QStringLiteral("Web"), textValue(edtWeb->text()));
+    r.setValue(QStringLiteral("Email"), textValue(edtEmail->text()));
+    r.setValue(QStringLiteral("Bank"), textValue(edtBank->text()));
+    r.setValue(QStringLiteral("Accounts"), textValue(edtAccounts->text()));
+    r.setValue(QStringLiteral("Country"), textValue(cmbCountry->currentText()));
+    r.setValue(QStringLiteral("Province"), textValue(cmbProvince->currentText()));
+    r.setValue(QStringLiteral("City"), textValue(cmbCity->currentText()));
+    r.setValue(QStringLiteral("Remark"), textValue(memRemark->toPlainText()));
     if (m_logoChanged)
         r.setValue(QStringLiteral("Logo"), m_logo.isEmpty() ? QVariant() : QVariant(m_logo));
     const bool wasNew = r.state() == EditRecordSet::State::Insert;

@@ -1,6 +1,5 @@
 #include "admin/TfrmPersonnelEdit.h"
 
-#include "admin/EditedFields.h"
 #include "admin/PersonnelRules.h"
 #include "admin/TfrmDepartmentPicker.h"
 #include "catalogue/TCatalogue.h"
@@ -34,6 +33,12 @@ const QString kTable = QStringLiteral("U_Personnel");
 const QDate kNoDate(1900, 1, 1);
 
 QVariant dateOf(const QDateEdit *e) { return e->date() == kNoDate ? QVariant() : QVariant(e->date()); }
+// Text from an editor: trimmed, blank as NULL.
+QVariant textValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
 } // namespace
 
 TfrmPersonnelEdit::TfrmPersonnelEdit(FrameworkContext &context, QWidget *parent) : TfrmEdit(context, parent)
@@ -105,6 +110,19 @@ TfrmPersonnelEdit::TfrmPersonnelEdit(FrameworkContext &context, QWidget *parent)
     addRow(grpOther, QStringLiteral("Remark"), memRemark);
 
     bindEditor(edtName, QStringLiteral("Name"), BoundEditorKind::Text);
+    // What a widget still shows as it was loaded is not written back.
+    bindEditor(edtCode, QStringLiteral("Code"));
+    bindEditor(cmbSex, QStringLiteral("Sex"));
+    bindEditor(edtBirthday, QStringLiteral("Birthday"));
+    bindEditor(edtDepartment, QStringLiteral("Department"));
+    bindEditor(edtMobel, QStringLiteral("Mobel"));
+    bindEditor(edtTel, QStringLiteral("Tel"));
+    bindEditor(edtCardNo, QStringLiteral("CardNo"));
+    bindEditor(edtRoyalty, QStringLiteral("Royalty"));
+    bindEditor(edtLoginName, QStringLiteral("LoginName"));
+    bindEditor(cmbQueryGroup, QStringLiteral("QueryID"));
+    bindEditor(cmbWorkGroup, QStringLiteral("WorkID"));
+    bindEditor(memRemark, QStringLiteral("Remark"));
     connect(btnDepartment, &QPushButton::clicked, this, &TfrmPersonnelEdit::chooseDepartment);
 }
 
@@ -234,24 +252,24 @@ void TfrmPersonnelEdit::storeFields()
 {
     EditRecordSet &r = *data();
     const QString name = edtName->text().trimmed();
-    setIfChanged(r, QStringLiteral("Name"), textValue(name));
-    setIfChanged(r, QStringLiteral("PYCode"), textValue(PinyinInitials(name)));
+    r.setValue(QStringLiteral("Name"), textValue(name));
+    r.setValue(QStringLiteral("PYCode"), textValue(PinyinInitials(name)));
     if (edtCode->isVisibleTo(this))
-        setIfChanged(r, QStringLiteral("Code"), textValue(edtCode->text()));
-    setIfChanged(r, QStringLiteral("Sex"), textValue(cmbSex->currentText()));
+        r.setValue(QStringLiteral("Code"), textValue(edtCode->text()));
+    r.setValue(QStringLiteral("Sex"), textValue(cmbSex->currentText()));
     const QVariant birthday = dateOf(edtBirthday);
-    setIfChanged(r, QStringLiteral("Birthday"), birthday);
-    setIfChanged(r, QStringLiteral("Age"),
+    r.setValue(QStringLiteral("Birthday"), birthday);
+    r.setValue(QStringLiteral("Age"),
                  birthday.isNull() ? QVariant() : QVariant(memberAge(birthday.toDate(), m_ctx.db->ServerTime().date())));
-    setIfChanged(r, QStringLiteral("DepartmentID"), m_departmentId);
-    setIfChanged(r, QStringLiteral("Department"), textValue(edtDepartment->text()));
-    setIfChanged(r, QStringLiteral("Mobel"), textValue(edtMobel->text()));
-    setIfChanged(r, QStringLiteral("Tel"), textValue(edtTel->text()));
-    setIfChanged(r, QStringLiteral("CardNo"), textValue(edtCardNo->text()));
+    r.setValue(QStringLiteral("DepartmentID"), m_departmentId);
+    r.setValue(QStringLiteral("Department"), textValue(edtDepartment->text()));
+    r.setValue(QStringLiteral("Mobel"), textValue(edtMobel->text()));
+    r.setValue(QStringLiteral("Tel"), textValue(edtTel->text()));
+    r.setValue(QStringLiteral("CardNo"), textValue(edtCardNo->text()));
     const QString royalty = edtRoyalty->text().trimmed();
-    setIfChanged(r, QStringLiteral("Royalty"), royalty.isEmpty() ? QVariant() : QVariant(royalty.toDouble()));
-    setIfChanged(r, QStringLiteral("LoginName"), textValue(edtLoginName->text()));
-    setIfChanged(r, QStringLiteral("Remark"), textValue(memRemark->toPlainText()));
+    r.setValue(QStringLiteral("Royalty"), royalty.isEmpty() ? QVariant() : QVariant(royalty.toDouble()));
+    r.setValue(QStringLiteral("LoginName"), textValue(edtLoginName->text()));
+    r.setValue(QStringLiteral("Remark"), textValue(memRemark->toPlainText()));
 }
 
 bool TfrmPersonnelEdit::ValidateAndSave()
@@ -261,17 +279,7 @@ bool TfrmPersonnelEdit::ValidateAndSave()
     const bool add = mode() == EditMode::Add;
     if (edtName->text().trimmed().isEmpty())
         return refuse(edtName, Str(QStringLiteral("RightEdit/RequiredFormat")).arg(caption(QStringLiteral("Name"))));
-    QString hash;
-    const PersonnelRules::PasswordAction pw = PersonnelRules::passwordToStore(edtPassword->text(), edtConfirm->text(), &hash);
-    if (pw == PersonnelRules::PasswordAction::Mismatch)
-        return refuse(edtConfirm, p("ConfirmMismatch"));
-    if (pw == PersonnelRules::PasswordAction::HashFailed)
-        return refuse(edtPassword, p("HashFailed"));
-
-    // The check of the login name and the write are one transaction.
-    Transaction tx(m_ctx.db->connection());
-    if (!tx.isActive())
-        return refuse(nullptr, messages::kWriteFailed);
+    // Asked here for the person's sake; asked again inside the save, where it counts.
     bool readOk = true;
     if (PersonnelRules::loginTaken(*m_ctx.db, edtLoginName->text(), add ? 0 : recordId(), &readOk))
         return refuse(edtLoginName, p("LoginTaken").arg(caption(QStringLiteral("LoginName"))));
@@ -279,9 +287,16 @@ bool TfrmPersonnelEdit::ValidateAndSave()
         return false;
     if (m_departmentId <= 0 || edtDepartment->text().trimmed().isEmpty())
         return refuse(btnDepartment, Str(QStringLiteral("RightEdit/RequiredFormat")).arg(caption(QStringLiteral("Department"))));
+    QString hash;
+    const PersonnelRules::PasswordAction pw = PersonnelRules::passwordToStore(edtPassword->text(), edtConfirm->text(), &hash);
+    if (pw == PersonnelRules::PasswordAction::Mismatch)
+        return refuse(edtConfirm, p("ConfirmMismatch"));
+    if (pw == PersonnelRules::PasswordAction::HashFailed)
+        return refuse(edtPassword, p("HashFailed"));
 
     storeFields();
     EditRecordSet &r = *data();
+    // Only a typed password is written: an untouched field keeps the stored hash.
     if (pw == PersonnelRules::PasswordAction::Store)
         r.setValue(QStringLiteral("Password"), hash);
     if (add) {
@@ -300,23 +315,36 @@ bool TfrmPersonnelEdit::ValidateAndSave()
             r.setValue(QStringLiteral("ViewID"), 1);
         }
     }
+    // Right groups are written only by those who may assign them.
     if (m_groupsEditable) {
         const qint64 query = m_queryIds.value(cmbQueryGroup->currentIndex()).toLongLong();
         const qint64 work = m_workIds.value(cmbWorkGroup->currentIndex()).toLongLong();
-        bool assigned = false;
         if (query > 0)
-            assigned |= setIfChanged(r, QStringLiteral("QueryID"), query);
+            r.setValue(QStringLiteral("QueryID"), query);
         if (work > 0)
-            assigned |= setIfChanged(r, QStringLiteral("WorkID"), work);
-        if (assigned)
-            setIfChanged(r, QStringLiteral("ViewID"), 1);
+            r.setValue(QStringLiteral("WorkID"), work);
+        if (r.isChanged(QStringLiteral("QueryID")) || r.isChanged(QStringLiteral("WorkID")))
+            r.setValue(QStringLiteral("ViewID"), 1);
+    } else if (!add) {
+        for (const char *f : {"QueryID", "WorkID", "ViewID"})
+            r.keepLoaded(QLatin1String(f));
     }
     if (!SaveRecord())
         return false;
-    if (!tx.commit())
-        return refuse(nullptr, messages::kWriteFailed);
     edtPassword->clear();
     edtConfirm->clear();
+    return true;
+}
+
+bool TfrmPersonnelEdit::AfterPost()
+{
+    // Inside the save's transaction: two desks giving out one login name cannot both succeed.
+    bool readOk = true;
+    if (PersonnelRules::loginTaken(*m_ctx.db, edtLoginName->text(), recordId(), &readOk) || !readOk) {
+        if (readOk)
+            refuse(edtLoginName, p("LoginTaken").arg(caption(QStringLiteral("LoginName"))));
+        return false;
+    }
     return true;
 }
 

@@ -53,6 +53,7 @@ protected:
     bool ValidateAndSave() override;
     void RecordStarted() override;
     void BeforePost(QString &) override {}
+    bool AfterPost() override;
 
 private:
     QString caption(const QString &field) const;

@@ -72,13 +72,13 @@ bool TfrmQueryRightEdit::ValidateAndSave()
         ShowInformation(this, r("RequiredFormat").arg(r("ChosenCaption")));
         return false;
     }
-    QueryGroupData data = m_group;
-    data.name = name;
-    data.remark = memRemark->toPlainText().trimmed();
-    data.people = chooser->chosenList();
-    switch (RightGroupStore::saveQueryGroup(m_db, data)) {
+    QueryGroupData edited = m_group;
+    edited.name = name;
+    edited.remark = memRemark->toPlainText().trimmed();
+    edited.people = chooser->chosenList();
+    switch (RightGroupStore::saveQueryGroup(m_db, edited)) {
     case RightGroupStore::Result::Done:
-        m_group = data;
+        m_group = edited;
         return true;
     case RightGroupStore::Result::BuiltIn:
         ShowInformation(this, r("BuiltInLocked"));

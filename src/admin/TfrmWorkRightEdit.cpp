@@ -203,14 +203,14 @@ bool TfrmWorkRightEdit::ValidateAndSave()
         return false;
     }
     giveReadToCheckedModules();
-    WorkGroupData data = m_group;
-    data.name = name;
-    data.remark = memRemark->toPlainText().trimmed();
-    data.operations = ops;
-    data.rows = rowChecks();
-    switch (RightGroupStore::saveWorkGroup(m_db, data)) {
+    WorkGroupData edited = m_group;
+    edited.name = name;
+    edited.remark = memRemark->toPlainText().trimmed();
+    edited.operations = ops;
+    edited.rows = rowChecks();
+    switch (RightGroupStore::saveWorkGroup(m_db, edited)) {
     case RightGroupStore::Result::Done:
-        m_group = data;
+        m_group = edited;
         return true;
     case RightGroupStore::Result::BuiltIn:
         ShowInformation(this, r("BuiltInLocked"));

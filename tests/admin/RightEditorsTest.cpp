@@ -9,6 +9,7 @@
 #include "framework/GridListModel.h"
 #include "framework/TframeGrid.h"
 #include "rights/OperationCatalogue.h"
+#include "rights/RightGroupText.h"
 
 #include <QAction>
 #include <QHeaderView>
