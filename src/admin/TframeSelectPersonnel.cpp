@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "engine/SqlText.h"
+#include "foundation/BrandArt.h"
 #include "resources/StringTable.h"
 #include "rights/RightGroupEdit.h"
 #include "rights/RightGroupText.h"
@@ -121,7 +122,12 @@ void TframeSelectPersonnel::addRows(QTreeWidget *view, QTreeWidgetItem *parent, 
     for (int r = 0; r < rs.rowCount(); ++r) {
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(view);
         item->setText(0, rs.text(r, QStringLiteral("DepartmentName")));
-        item->setData(0, RoleId, rs.integer(r, QStringLiteral("TableID")));
+        const qint64 id = rs.integer(r, QStringLiteral("TableID"));
+        item->setData(0, RoleId, id);
+        // Departments and people look different: only people can be chosen.
+        static const QIcon person = BrandArt::tileIcon(QStringLiteral("人"), 30);
+        static const QIcon department = BrandArt::tileIcon(QStringLiteral("部"), 210);
+        item->setIcon(0, id >= kPersonOffset ? person : department);
         if (expandable) {
             auto *ph = new QTreeWidgetItem(item, {QStringLiteral("-")});
             ph->setData(0, RolePlaceholder, true);

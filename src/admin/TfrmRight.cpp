@@ -46,9 +46,9 @@ TfrmRight::TfrmRight(FrameworkContext &context, QWidget *parent) : TfrmPageGrid(
     outer->addWidget(pane);
     outer->addWidget(m_master);
     outer->setStretchFactor(1, 1);
-    pane->setMinimumWidth(280);
+    pane->setMinimumWidth(310);
     outer->setCollapsible(0, false);
-    outer->setSizes({280, 900});
+    outer->setSizes({310, 900});
     m_layout->addWidget(outer, 1);
 
     actNewGroup = new QAction(r("New"), this);

@@ -100,7 +100,7 @@ TfrmWorkRightEdit::TfrmWorkRightEdit(Database &db, qint64 id, QWidget *parent) :
             giveReadToCheckedModules();
     });
     edtName->setText(r("DefaultWorkName"));
-    resize(560, 520);
+    resize(580, 660);
 }
 
 bool TfrmWorkRightEdit::load()

@@ -134,7 +134,9 @@ TreeRecordEdit::TreeRecordEdit(Database &db, QString table, QWidget *parent)
 
 void TreeRecordEdit::setFieldsWidget(QWidget *fields)
 {
-    m_fieldsHost->layout()->addWidget(fields);
+    auto *lay = static_cast<QVBoxLayout *>(m_fieldsHost->layout());
+    lay->addWidget(fields);
+    lay->addStretch(1);
     setMode(Browse);
 }
 

@@ -58,8 +58,9 @@ struct AdminStudio {
     // The person whose rights the screens follow; useRight is the option "UseRight".
     void signInAs(qint64 personnelId, bool useRight)
     {
-        EXPECT_TRUE(options.SetOption(QStringLiteral("UseRight"), useRight ? QStringLiteral("True") : QStringLiteral("False"), true));
+        // The store writes over the rows it has read: read first.
         EXPECT_TRUE(options.Load(personnelId));
+        EXPECT_TRUE(options.SetOption(QStringLiteral("UseRight"), useRight ? QStringLiteral("True") : QStringLiteral("False"), true));
         EXPECT_TRUE(rights.LoadRights(personnelId, useRight));
         ctx.personnelId = personnelId;
     }

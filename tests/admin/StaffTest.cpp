@@ -175,6 +175,8 @@ TEST(PersonnelEdit, OnlyHoldersOfTheRightGroupsOperationAssignGroups)
         TfrmPersonnelEdit editor(st.ctx);
         ASSERT_TRUE(editor.open(EditMode::Change, 20, {}));
         EXPECT_TRUE(editor.groupsEditable());
+        EXPECT_TRUE(editor.cmbWorkGroup->isVisibleTo(&editor));
+        EXPECT_TRUE(editor.cmbWorkGroup->isEnabled());
         EXPECT_EQ(s(editor.cmbWorkGroup->currentText()), "人事");
         editor.cmbWorkGroup->setCurrentIndex(editor.cmbWorkGroup->findText(QStringLiteral("安全")));
         editor.actOK->trigger();

@@ -351,13 +351,14 @@ TEST(SignIn, CompactionIsSwappedInUnderTheLockWithTheSamePersonSignedIn)
         EXPECT_EQ(session.SwapInCompaction(job), DatabaseCompaction::Failure::Locked);
         EXPECT_EQ(p.logins, logins);
     }
-    const qint64 before = QFileInfo(file).size();
     EXPECT_EQ(session.SwapInCompaction(job), DatabaseCompaction::Failure::None);
     ASSERT_NE(session.dataModule(), nullptr);
     EXPECT_EQ(p.logins, logins) << "the same person, no new login";
     EXPECT_EQ(s(session.dataModule()->CurrentPersonnelName), "admin");
     EXPECT_TRUE(session.mainWindow().isVisible());
-    EXPECT_LT(QFileInfo(file).size(), before);
+    // The file and its log were larger than the copy now in their place.
+    EXPECT_LT(job.sizeAfter(), job.sizeBefore() / 2);
+    EXPECT_LE(QFileInfo(file).size(), job.sizeAfter() + 64 * 1024);
     ResultSet rs;
     ASSERT_TRUE(session.dataModule()->main().OpenQuery(QStringLiteral("SELECT COUNT(*) AS N FROM U_Member WHERE ID <= 7"), rs));
     EXPECT_EQ(rs.integer(0, QStringLiteral("N")), 7);

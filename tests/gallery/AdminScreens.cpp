@@ -86,7 +86,7 @@ std::shared_ptr<AdminStudio> adminStudio(bool useRight = true)
     const QString hash = HashPassword(QStringLiteral("gallery"));
     for (const auto &p : staff)
         run(db, QStringLiteral("INSERT INTO U_Personnel (ID, Name, Sex, DepartmentID, Department, LoginName, [Password], WorkID, QueryID, "
-                               "ViewID, Mobel, Code, Closed) VALUES (%1, '%2', '%3', %4, '%5', '%6', '%7', %8, %9, 1, '%10', '00%1', 0)")
+                               "ViewID, Mobel, Code, Closed) VALUES (%1, '%2', '%3', %4, '%5', '%6', '%7', %8, %9, 1, '%10', '000%1', 0)")
                     .arg(QLatin1String(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]), QLatin1String(p[3]),
                          QString::fromUtf8(p[4]), QLatin1String(p[5]), hash, QLatin1String(p[6]), QLatin1String(p[7]))
                     .arg(QLatin1String(p[8])));
@@ -96,8 +96,8 @@ std::shared_ptr<AdminStudio> adminStudio(bool useRight = true)
     s->catalogue->LoadFieldCatalogue();
     s->rights = std::make_unique<TRightControl>(db, *s->catalogue);
     s->options = std::make_unique<TOptionStore>(db);
-    s->options->SetOption(QStringLiteral("UseRight"), useRight ? QStringLiteral("True") : QStringLiteral("False"), true);
     s->options->Load(1);
+    s->options->SetOption(QStringLiteral("UseRight"), useRight ? QStringLiteral("True") : QStringLiteral("False"), true);
     s->rights->LoadRights(1, useRight);
     s->pages = std::make_unique<TPageControl>();
     s->host = std::make_unique<PageControlHost>(*s->pages, s->catalogue.get());
