@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <future>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -45,8 +46,9 @@ bool finishCopy(const QString &temp, QString *detail)
 {
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(temp);
+    // Mapped reads: the check visits every page once, without a copy per page.
     bool ok = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-        && exec(db, "PRAGMA journal_mode=DELETE", detail);
+        && exec(db, "PRAGMA journal_mode=DELETE; PRAGMA mmap_size=2147483647", detail);
     if (ok) {
         const QString check = quickCheck(db);
         ok = check == QLatin1String("ok");
@@ -212,9 +214,14 @@ BackupFailure FileBackup::run(sqlite3 *source, const QString &sourceFile, const 
         return failure;
     if (control.cancelled())
         return BackupFailure::Cancelled;
-    if (!finishCopy(temp.path, detail))
+    // The disk takes the copy while the check reads it back from memory; the
+    // second flush after the check only has the header page left to write.
+    std::future<bool> flushed = std::async(std::launch::async, [&temp] { return syncFile(temp.path); });
+    const bool checked = finishCopy(temp.path, detail);
+    const bool firstFlush = flushed.get();
+    if (!checked)
         return BackupFailure::CheckFailed;
-    if (!syncFile(temp.path) || !replaceFile(temp.path, abs)) {
+    if (!firstFlush || !syncFile(temp.path) || !replaceFile(temp.path, abs)) {
         if (detail)
             *detail = QStringLiteral("cannot flush or rename ") + temp.path;
         return BackupFailure::CannotWrite;
