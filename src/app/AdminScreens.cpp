@@ -46,21 +46,21 @@ void RegisterAdminScreens(TStudioSession &studio)
             return;
         TfrmCompanyEdit editor(ctx, &main);
         if (editor.load())
-            editor.exec();
+            RunModal(editor);
     });
     main.setActionHandler(QStringLiteral("actBackup"), [&main] {
         if (!main.dataModule())
             return;
         TfrmBackup dialog(TfrmBackup::Mode::Backup, appFolders().mainDatabaseFile(), {appFolders().smsDatabaseFile()},
                           appFolders().UserDataDir, &main);
-        dialog.exec();
+        RunModal(dialog);
     });
     main.setActionHandler(QStringLiteral("actRestore"), [&main] {
         if (!main.dataModule())
             return;
         TfrmBackup dialog(TfrmBackup::Mode::Restore, appFolders().mainDatabaseFile(), {appFolders().smsDatabaseFile()},
                           appFolders().UserDataDir, &main);
-        if (dialog.exec() == QDialog::Accepted)
+        if (RunModal(dialog) == QDialog::Accepted)
             main.RequestRestore(dialog.path());
     });
     main.setActionHandler(QStringLiteral("actUpkeep"), [&main, &studio] {
@@ -69,7 +69,7 @@ void RegisterAdminScreens(TStudioSession &studio)
         std::unique_ptr<DatabaseCompaction> job;
         {
             TfrmUpkeep dialog(appFolders().mainDatabaseFile(), &main);
-            if (dialog.exec() != QDialog::Accepted)
+            if (RunModal(dialog) != QDialog::Accepted)
                 return;
             job = dialog.takeCompaction();
         }
