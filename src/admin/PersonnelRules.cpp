@@ -33,11 +33,11 @@ PersonnelRules::PasswordAction PersonnelRules::passwordToStore(const QString &ty
         return PasswordAction::Keep;
     if (typed != confirm)
         return PasswordAction::Mismatch;
-    const QString hash = HashPassword(typed);
-    if (hash.isEmpty() || !IsPasswordHash(hash))
+    const std::optional<QString> hash = HashPassword(typed);
+    if (!hash || !IsPasswordHash(*hash))
         return PasswordAction::HashFailed;
     if (stored)
-        *stored = hash;
+        *stored = *hash;
     return PasswordAction::Store;
 }
 

@@ -194,6 +194,14 @@ TEST(PersonnelRules, HashingFailureAndUntouchedPassword)
               PersonnelRules::PasswordAction::Store);
     EXPECT_EQ(CheckPassword(QStringLiteral("pw"), stored), PasswordCheck::Match) << "blanks around it ignored, as at login";
     EXPECT_EQ(PersonnelRules::passwordToStore(QStringLiteral("a"), QString(), &stored), PersonnelRules::PasswordAction::Mismatch);
+
+    // No salt to be had: nothing to store, and what was stored stays.
+    const QString before = stored;
+    setRandomBytesSource([](unsigned char *, int) { return false; });
+    EXPECT_EQ(PersonnelRules::passwordToStore(QStringLiteral("new"), QStringLiteral("new"), &stored),
+              PersonnelRules::PasswordAction::HashFailed);
+    setRandomBytesSource(nullptr);
+    EXPECT_EQ(stored, before);
 }
 
 TEST(DepartmentEdit, TreeBookkeepingAndDeleteOfOneRow)

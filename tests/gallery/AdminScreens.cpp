@@ -83,7 +83,7 @@ std::shared_ptr<AdminStudio> adminStudio(bool useRight = true)
         {"6", "孙悦", "女", "4", "后期制作", "", "3", "3", "13905710005"},
         {"7", "刘洋", "男", "6", "分店前台", "liuyang", "2", "2", "13905710006"},
     };
-    const QString hash = HashPassword(QStringLiteral("gallery"));
+    const QString hash = HashPassword(QStringLiteral("gallery")).value_or(QString());
     for (const auto &p : staff)
         run(db, QStringLiteral("INSERT INTO U_Personnel (ID, Name, Sex, DepartmentID, Department, LoginName, [Password], WorkID, QueryID, "
                                "ViewID, Mobel, Code, Closed) VALUES (%1, '%2', '%3', %4, '%5', '%6', '%7', %8, %9, 1, '%10', '000%1', 0)")
