@@ -37,6 +37,12 @@ bool verifyAnalyses();
 // Opens the analysis pages on the studio, runs every built-in analysis and prints
 // the longest gap between turns of the window's event loop; false over 50 ms.
 bool reportAnalysisStalls();
+// The studio's backup while a writer saves vouchers, against cp of the same file.
+void registerBackupCases();
+// One backup taken during writes opens clean and holds every earlier voucher.
+bool verifyBackup();
+// Cases compared on wall time (work done by the disk or another process).
+bool ratioOnWallTime(const std::string &caseName);
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

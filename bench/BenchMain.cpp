@@ -45,8 +45,12 @@ double ratioTarget(const std::string &caseName)
         return 1e-6; // seconds per look-up
     if (starts("translate/") && caseName.find("/cached") != std::string::npos)
         return 5e-6; // seconds per statement
+    if (starts("backup"))
+        return 1.2;
     return 0;
 }
+
+bool ratioOnWallTime(const std::string &caseName) { return caseName.rfind("backup", 0) == 0; }
 
 } // namespace tyke::bench
 
@@ -103,10 +107,11 @@ int main(int argc, char **argv)
     bench::registerMemberLookupCases();
     bench::registerSmsCases();
     bench::registerAnalysisCases();
+    bench::registerBackupCases();
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;
-    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel() & bench::verifyAnalyses());
+    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel() & bench::verifyAnalyses() & bench::verifyBackup());
     if (!same)
         std::fprintf(stderr, "WARNING: some pairs differ; their ratios are not comparable\n");
 

@@ -73,15 +73,18 @@ int RatioReporter::printSummary() const
     for (const auto &[name, side] : m_pairs) {
         if (side.engine.cpu < 0 || side.raw.cpu <= 0)
             continue;
-        const double ratio = side.engine.cpu / side.raw.cpu;
+        // Disk-bound cases, and those whose raw side runs in another process, compare wall time.
+        const bool wall = ratioOnWallTime(name) && side.raw.wall > 0;
+        const double ratio = wall ? side.engine.wall / side.raw.wall : side.engine.cpu / side.raw.cpu;
         const double target = ratioTarget(name);
         char t[16] = "-";
         if (target > 0)
             std::snprintf(t, sizeof t, "%.2f", target);
         const bool over = target > 0 && ratio > target;
         missed += over ? 1 : 0;
-        std::printf("%-34s %11s %11s %7.2f %7s %10.2f%s\n", name.c_str(), human(side.engine.cpu).c_str(),
-                    human(side.raw.cpu).c_str(), ratio, t, side.raw.wall > 0 ? side.engine.wall / side.raw.wall : 0.0,
+        std::printf("%-34s %11s %11s %7.2f %7s %10.2f%s\n", (name + (wall ? " (wall)" : "")).c_str(),
+                    human(wall ? side.engine.wall : side.engine.cpu).c_str(),
+                    human(wall ? side.raw.wall : side.raw.cpu).c_str(), ratio, t, side.raw.wall > 0 ? side.engine.wall / side.raw.wall : 0.0,
                     over ? "  MISSED" : "");
     }
     if (!m_single.empty()) {

@@ -1,5 +1,6 @@
 #include "app/Screens.h"
 
+#include "app/AdminScreens.h"
 #include "app/FrameworkScreens.h"
 #include "app/AnalysisScreens.h"
 #include "app/MemberScreens.h"
@@ -23,6 +24,7 @@ void plugInScreens(TStudioSession &studio)
     RegisterSmsScreens(studio);
     RegisterCardScreens(studio);
     RegisterAnalysisScreens(studio);
+    RegisterAdminScreens(studio);
 }
 
 } // namespace tyke

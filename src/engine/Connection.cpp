@@ -1,5 +1,7 @@
 #include "engine/Connection.h"
 
+#include "engine/FileBackup.h"
+
 #include "engine/JetFunctions.h"
 #include "engine/JetDate.h"
 
@@ -875,36 +877,16 @@ void Connection::rollback()
     schemaChanged();
 }
 
-bool Connection::backupTo(const QString &targetFile)
+bool Connection::backupTo(const QString &targetFile, BackupFailure *failure)
 {
-    const QFileInfo fi(targetFile);
-    QDir().mkpath(fi.absolutePath());
-    const QString temp = fi.absoluteFilePath() + QStringLiteral(".partial");
-    QFile::remove(temp);
-    sqlite3 *dest = nullptr;
-    const QByteArray p = temp.toUtf8();
-    bool ok = sqlite3_open_v2(p.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_backup *b = sqlite3_backup_init(dest, "main", m_db, "main");
-        ok = b != nullptr;
-        if (b) {
-            ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
-            ok = (sqlite3_backup_finish(b) == SQLITE_OK) && ok;
-        }
-        if (ok)
-            ok = sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    sqlite3_close_v2(dest);
-    if (!ok) {
-        QFile::remove(temp);
-        return false;
-    }
-    QFile::remove(fi.absoluteFilePath());
-    if (!QFile::rename(temp, fi.absoluteFilePath())) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    QString detail;
+    const BackupFailure f = FileBackup::run(m_db, m_path, targetFile, {}, &detail);
+    if (failure)
+        *failure = f;
+    if (f == BackupFailure::None)
+        return true;
+    setError(SQLITE_ERROR, QStringLiteral("backup to %1 failed: %2").arg(targetFile, detail), QString(), QString());
+    return false;
 }
 
 } // namespace tyke

@@ -4,6 +4,7 @@
 #include "engine/Clock.h"
 #include "engine/ColumnKind.h"
 #include "engine/EngineError.h"
+#include "engine/FileBackup.h"
 #include "engine/JetTranslator.h"
 #include "engine/ResultSet.h"
 #include "engine/RowView.h"
@@ -94,9 +95,9 @@ public:
     bool hasTable(const QString &table) const;
     int schemaVersion() const;
 
-    // Consistent copy of the open database into another file (SQLite's online backup);
-    // written beside the target and renamed, so a failure leaves no partial file.
-    bool backupTo(const QString &targetFile);
+    // Consistent copy of the open database into another file (see FileBackup): a
+    // failure leaves the target as it was; failure says why.
+    bool backupTo(const QString &targetFile, BackupFailure *failure = nullptr);
 
     // Hides from every statement on this connection the rows of a table whose
     // column holds none of the given values (NULL included): a temporary view of

@@ -13,13 +13,15 @@ QString AutoBackup::fileName(const QString &backupDir, const QString &shortName,
     return backupDir + shortName + stamp(when) + QStringLiteral(".db");
 }
 
-void AutoBackup::run(TdmPublic &dm, const QString &backupDir, const QDateTime &when)
+bool AutoBackup::run(TdmPublic &dm, const QString &backupDir, const QDateTime &when)
 {
     if (backupDir.isEmpty())
-        return;
+        return false;
     QDir().mkpath(backupDir);
-    dm.backupMainTo(fileName(backupDir, QStringLiteral("Tykeshot"), when));
-    dm.backupSmsTo(fileName(backupDir, QStringLiteral("Sindle"), when));
+    const bool main = dm.backupMainTo(fileName(backupDir, QStringLiteral("Tykeshot"), when));
+    // A studio without its SMS file closes without a copy of it.
+    const bool sms = !dm.sms() || dm.backupSmsTo(fileName(backupDir, QStringLiteral("Sindle"), when));
+    return main && sms;
 }
 
 } // namespace tyke

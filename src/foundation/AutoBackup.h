@@ -13,9 +13,9 @@ public:
     static QString stamp(const QDateTime &when);
     // BackupDir + short name + stamp + ".db".
     static QString fileName(const QString &backupDir, const QString &shortName, const QDateTime &when);
-    // Online copies of the open databases; a failure is not reported (the program is closing),
-    // and never leaves a partial file under the final name.
-    static void run(TdmPublic &dm, const QString &backupDir, const QDateTime &when);
+    // Online copies of the open databases; never a partial file under the final name,
+    // never at the cost of the hour's earlier copy. False when a copy failed.
+    static bool run(TdmPublic &dm, const QString &backupDir, const QDateTime &when);
 };
 
 } // namespace tyke

@@ -71,4 +71,20 @@ int RunModal(QDialog &dialog)
 
 void setModalRunner(std::function<int(QDialog &dialog)> runner) { g_modal = std::move(runner); }
 
+bool AskYesNoCancel(QWidget *parent, const QString &text)
+{
+    if (g_interceptor) {
+        if (g_interceptor->shown)
+            g_interceptor->shown(MessageKind::Question, text);
+        return g_interceptor->answer ? g_interceptor->answer(text) : false;
+    }
+    QMessageBox box(QMessageBox::Question, applicationTitle(), displayed(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace tyke

@@ -30,5 +30,7 @@ int RunModal(QDialog &dialog);
 // Tests answer the dialogs of RunModal (the returned value is the dialog's result);
 // an empty runner lets them run as usual.
 void setModalRunner(std::function<int(QDialog &dialog)> runner);
+// Yes/No/Cancel with No preselected; true only for Yes.
+bool AskYesNoCancel(QWidget *parent, const QString &text);
 
 } // namespace tyke

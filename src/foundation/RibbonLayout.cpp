@@ -49,6 +49,8 @@ const QList<RibbonActionDef> kActions = {
     {"actExit", "TabSystem", "GroupSystem", 0, V::Always, "退", 5, true},
     {"actBackup", "TabSystem", "GroupSystem", 29, V::Always, "备", 130, true},
     {"actRestore", "TabSystem", "GroupSystem", 30, V::Always, "恢", 25, true},
+    // Checking and compacting the database file; compaction swaps the file like a restore.
+    {"actUpkeep", "TabSystem", "GroupSystem", 30, V::Always, "维", 160, true},
     {"actOption", "TabSystem", "GroupSettings", 31, V::Always, "设", 215, true},
     {"actHelp", "TabHelp", "GroupHelp", 0, V::Always, "?", 200, true},
     {"actWeb", "TabHelp", "GroupHelp", 0, V::Always, "网", 180, true},

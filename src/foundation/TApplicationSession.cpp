@@ -1,6 +1,8 @@
 #include "foundation/TApplicationSession.h"
 
 #include "foundation/AppFolders.h"
+#include "foundation/DatabaseRestore.h"
+#include "foundation/FileJobRunner.h"
 #include "foundation/MainWindowSettings.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SettingsFile.h"
@@ -15,7 +17,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <cstdio>
 
 namespace tyke {
 namespace {
@@ -131,11 +132,16 @@ std::vector<TfrmSplash::Step> TApplicationSession::splashSteps()
     return steps;
 }
 
-bool TApplicationSession::SignIn()
+bool TApplicationSession::SignIn() { return signIn(0, QString()); }
+
+bool TApplicationSession::signIn(qint64 personnelId, const QString &personnelName)
 {
     if (!m_dm || !m_dm->connected())
         return false;
-    {
+    if (personnelId > 0) {
+        m_dm->CurrentPersonnelID = personnelId;
+        m_dm->CurrentPersonnelName = personnelName;
+    } else {
         TfrmLogin login(m_dm->main(), SettingsFile::current());
         if (run(login) != QDialog::Accepted)
             return false;
@@ -177,46 +183,69 @@ void TApplicationSession::ChangeUser()
         emit ended();
 }
 
-bool TApplicationSession::replaceDatabase(const QString &backupFile, QString *message)
+bool TApplicationSession::Reopen(const std::function<void()> &whileClosed)
 {
-    // The chosen file is copied beside the database and opened there first: a file
-    // that is not one of ours must not replace the studio's data.
-    const QString staged = m_mainFile + QStringLiteral(".restore");
-    QFile::remove(staged);
-    if (!QFile::copy(backupFile, staged)) {
-        *message = Str(QStringLiteral("Restore/CopyFailed"));
+    if (!m_dm)
         return false;
-    }
-    QFile::setPermissions(staged, QFile::permissions(staged) | QFileDevice::WriteOwner);
-    {
-        OpenStatus status = OpenStatus::Failed;
-        auto probe = Connection::open(staged, mainDatabaseDefinition(), &status);
-        if (!probe || status == OpenStatus::Created) {
-            probe.reset();
-            QFile::remove(staged);
-            *message = Str(QStringLiteral("Restore/NotABackup"));
-            return false;
-        }
-    }
-    QFile::remove(m_mainFile + QStringLiteral("-wal"));
-    QFile::remove(m_mainFile + QStringLiteral("-shm"));
-    // rename(2) replaces the old file in one step.
-    if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(m_mainFile).constData()) != 0) {
-        QFile::remove(staged);
-        *message = Str(QStringLiteral("Restore/CopyFailed"));
+    const qint64 id = m_dm->CurrentPersonnelID;
+    const QString name = m_dm->CurrentPersonnelName;
+    signOut();
+    if (whileClosed)
+        whileClosed();
+    if (!connectDatabase() || !signIn(id, name)) {
+        emit ended();
         return false;
     }
     return true;
 }
 
+DatabaseCompaction::Failure TApplicationSession::SwapInCompaction(DatabaseCompaction &job)
+{
+    DatabaseFileLock lock(m_mainFile);
+    if (!lock.tryLock())
+        return DatabaseCompaction::Failure::Locked;
+    DatabaseCompaction::Failure result = DatabaseCompaction::Failure::CannotWrite;
+    Reopen([&] { result = job.swapIn(); });
+    return result;
+}
+
 void TApplicationSession::Restore(const QString &backupFile)
 {
-    if (backupFile.trimmed().isEmpty())
+    const QString chosen = backupFile.trimmed();
+    if (chosen.isEmpty() || !m_dm)
         return;
+    QWidget *owner = m_main->isVisible() ? m_main.get() : nullptr;
+    auto R = [](const char *key) { return Str(QStringLiteral("Restore/") + QLatin1String(key)); };
+    DatabaseRestore restore(m_mainFile);
+
+    // Checked before anything is closed: a file that will not do costs nothing.
+    FileCheck check;
+    FileJobRunner::run(owner, R("Checking"), true,
+                       [&](const FileJobControl &control) { check = restore.stage(chosen, control); });
+    if (!check.sound()) {
+        ShowInformation(owner, DatabaseRestore::verdictText(check.verdict));
+        return;
+    }
+    if (!restore.lock()) {
+        ShowInformation(owner, R("InUse"));
+        return;
+    }
+    bool kept = false;
+    QString detail;
+    FileJobRunner::run(owner, R("KeepingCurrent"), false, [&](const FileJobControl &control) {
+        kept = restore.keepCurrent(QDateTime::currentDateTime(), control, &detail);
+    });
+    if (!kept) {
+        ShowInformation(owner, R("KeepFailed").arg(detail));
+        return;
+    }
+
     signOut();
-    QString message;
-    if (!replaceDatabase(backupFile, &message))
-        ShowInformation(nullptr, message);
+    const DatabaseRestore::SwapResult swapped = restore.swapIn();
+    if (swapped == DatabaseRestore::SwapResult::Done)
+        ShowInformation(nullptr, R("Done").arg(QDir::toNativeSeparators(restore.keptFile())));
+    else
+        ShowInformation(nullptr, swapped == DatabaseRestore::SwapResult::StillOpen ? R("StillOpen") : R("CopyFailed"));
     if (!connectDatabase() || !SignIn())
         emit ended();
 }

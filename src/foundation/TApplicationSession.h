@@ -1,6 +1,7 @@
 // From the open database to the shown main window and back: connecting (with
 // the retry question), the sign-in sequence, change of user and restore.
 #pragma once
+#include "engine/DatabaseCompaction.h"
 #include "foundation/RibbonLayout.h"
 #include "foundation/TfrmSplash.h"
 
@@ -54,6 +55,15 @@ public:
     // The file the data module opens (AppFolders by default).
     void setDatabaseFiles(const QString &mainFile, const QString &smsFile);
 
+    // Closes every page and connection, runs whileClosed (which may replace the
+    // database file), then opens the database again with the same person signed
+    // in (splash, rights and catalogue anew). False when the program must end.
+    bool Reopen(const std::function<void()> &whileClosed);
+
+    // Puts a finished compaction in place of the database: under the database lock,
+    // with every page and connection closed, then the same person signs in again.
+    DatabaseCompaction::Failure SwapInCompaction(DatabaseCompaction &job);
+
 public slots:
     void ChangeUser();
     void Restore(const QString &backupFile);
@@ -64,7 +74,8 @@ signals:
 
 private:
     void signOut();
-    bool replaceDatabase(const QString &backupFile, QString *message);
+    // personnelId 0: the login dialog decides who signs in.
+    bool signIn(qint64 personnelId, const QString &personnelName);
     int run(QDialog &dialog);
     std::vector<TfrmSplash::Step> splashSteps();
 

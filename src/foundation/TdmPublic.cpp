@@ -1,5 +1,6 @@
 #include "foundation/TdmPublic.h"
 
+#include "engine/FileBackup.h"
 #include "foundation/ProductRegistry.h"
 #include "resources/StartingContent.h"
 
@@ -67,7 +68,16 @@ int TdmPublic::NextID(const QString &databaseName, const QString &table)
     return db ? db->NextID(table) : 0;
 }
 
-bool TdmPublic::backupMainTo(const QString &file) { return m_main && m_main->connection().backupTo(file); }
-bool TdmPublic::backupSmsTo(const QString &file) { return m_sms && m_sms->connection().backupTo(file); }
+// The other open database is as live a file as the source itself, even before
+// its log exists.
+bool TdmPublic::backupMainTo(const QString &file)
+{
+    return m_main && !FileBackup::sameFile(file, m_smsFile) && m_main->connection().backupTo(file);
+}
+
+bool TdmPublic::backupSmsTo(const QString &file)
+{
+    return m_sms && !FileBackup::sameFile(file, m_mainFile) && m_sms->connection().backupTo(file);
+}
 
 } // namespace tyke

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
@@ -324,8 +325,9 @@ void TfrmMain::RequestRestore(const QString &file)
 
 void TfrmMain::runCloseSequence()
 {
-    if (m_dm && m_settings.UseAutoBackup)
-        AutoBackup::run(*m_dm, appFolders().BackupDir, QDateTime::currentDateTime());
+    // The studio must know when its nightly safety copy did not happen.
+    if (m_dm && m_settings.UseAutoBackup && !AutoBackup::run(*m_dm, appFolders().BackupDir, QDateTime::currentDateTime()))
+        ShowWarning(this, F("AutoBackupFailed").arg(QDir::toNativeSeparators(appFolders().BackupDir)));
     suspendSession();
     if (m_settings.DeleteFile)
         appFolders().clearCache();

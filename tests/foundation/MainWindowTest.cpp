@@ -313,7 +313,7 @@ TEST(MainWindowClose, FailedBackupLeavesNoFileUnderTheFinalName)
     QFile block(blocked);
     ASSERT_TRUE(block.open(QIODevice::WriteOnly));
     block.close();
-    AutoBackup::run(*studio.dm, blocked + QStringLiteral("/"), QDateTime::currentDateTime());
+    EXPECT_FALSE(AutoBackup::run(*studio.dm, blocked + QStringLiteral("/"), QDateTime::currentDateTime()));
     EXPECT_FALSE(QFile::exists(AutoBackup::fileName(blocked + QStringLiteral("/"), QStringLiteral("Tykeshot"),
                                                     QDateTime::currentDateTime())));
 }

@@ -37,7 +37,7 @@ TEST(RibbonLayout, EveryActionHasItsCaptionGroupAndTab)
         ASSERT_NE(main.action(QLatin1String(c.action)), nullptr);
         EXPECT_EQ(main.action(QLatin1String(c.action))->text().toStdString(), c.caption);
     }
-    EXPECT_EQ(RibbonLayout::actions().size(), 49);
+    EXPECT_EQ(RibbonLayout::actions().size(), 50);
     EXPECT_EQ(RibbonLayout::groups(QStringLiteral("TabCommon")).size(), 7);
     EXPECT_EQ(RibbonLayout::quickAccess().size(), 6);
 }

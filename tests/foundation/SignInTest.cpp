@@ -1,3 +1,4 @@
+#include "engine/DatabaseFileLock.h"
 #include "foundation/AppFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/PasswordHash.h"
@@ -9,6 +10,7 @@
 #include "foundation/TfrmLogin.h"
 #include "foundation/TfrmMain.h"
 #include "foundation/TfrmSplash.h"
+#include "resources/StartingContent.h"
 
 #include <QAction>
 #include <QDir>
@@ -233,43 +235,161 @@ TEST(SignIn, ChangeOfUserSignsTheNextPersonIn)
     session.mainWindow().hide();
 }
 
-TEST(SignIn, RestoreReplacesTheDatabaseOnlyWithAStudioBackup)
+namespace {
+QString companyName(TApplicationSession &session)
+{
+    ResultSet rs;
+    if (!session.dataModule() || !session.dataModule()->main().OpenQuery(QStringLiteral("SELECT Name FROM U_Company WHERE ID = 1"), rs))
+        return QStringLiteral("<no database>");
+    return rs.text(0, QStringLiteral("Name"));
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(SignIn, RestoreRefusesFilesThatWillNotDoAndLeavesTheDatabaseAsItWas)
 {
     Program p;
     TApplicationSession session(SignInHooks{});
     p.answerDialogs(session);
     ASSERT_TRUE(session.start());
-    TdmPublic *dm = session.dataModule();
     const QString backup = p.dir.filePath(QStringLiteral("backup.db"));
-    ASSERT_TRUE(dm->backupMainTo(backup));
-    ASSERT_TRUE(dm->main().ExecuteSql(QStringLiteral("UPDATE U_Company SET Name = '改过的名字' WHERE ID = 1")));
+    ASSERT_TRUE(session.dataModule()->backupMainTo(backup));
+    ASSERT_TRUE(session.dataModule()->main().ExecuteSql(QStringLiteral("UPDATE U_Company SET Name = '改过的名字' WHERE ID = 1")));
 
-    // Not a database: refused, the studio's data stays.
     const QString junk = p.dir.filePath(QStringLiteral("junk.db"));
-    QFile j(junk);
-    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
-    j.write(QByteArray(4096, 'x'));
-    j.close();
+    writeBytes(junk, QByteArray(8192, 'x'));
+    const QString newer = p.dir.filePath(QStringLiteral("newer.db"));
+    ASSERT_TRUE(QFile::copy(backup, newer));
+    {
+        auto c = Connection::open(newer, mainDatabaseDefinition());
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(c->executeNative(QStringLiteral("PRAGMA user_version = 999")));
+    }
+    const QString damaged = p.dir.filePath(QStringLiteral("damaged.db"));
+    ASSERT_TRUE(QFile::copy(backup, damaged));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2);
+        f.write(QByteArray(16 * 4096, '\x33'));
+    }
+    struct Case {
+        const char *name;
+        QString file;
+        const char *message;
+    } cases[] = {
+        {"not a database", junk, "所选文件不是本系统的数据库备份，当前数据库未作任何改动。"},
+        {"written by a newer program", newer, "所选文件由更新版本的程序写入，本程序不能使用。当前数据库未作任何改动。"},
+        {"damaged", damaged, "所选文件已损坏（完整性检查未通过），不能用于恢复。当前数据库未作任何改动。"},
+        {"missing", p.dir.filePath(QStringLiteral("none.db")), "不能读取所选文件，当前数据库未作任何改动。"},
+        {"the database itself", appFolders().mainDatabaseFile(), "所选文件不是本系统的数据库备份，当前数据库未作任何改动。"},
+    };
     p.yes = true;
-    session.mainWindow().RequestRestore(junk);
-    ASSERT_NE(session.dataModule(), nullptr);
-    EXPECT_TRUE(p.messages.contains(QStringLiteral("所选文件不是本系统的数据库备份，当前数据库未作任何改动。")));
-    ResultSet rs;
-    ASSERT_TRUE(session.dataModule()->main().OpenQuery(QStringLiteral("SELECT Name FROM U_Company WHERE ID = 1"), rs));
-    EXPECT_EQ(s(rs.text(0, QStringLiteral("Name"))), "改过的名字");
+    for (const Case &c : cases) {
+        p.messages.clear();
+        const int logins = p.logins;
+        session.mainWindow().RequestRestore(c.file);
+        EXPECT_EQ(p.messages.value(1), QString::fromUtf8(c.message)) << c.name;
+        // Still signed in, nothing closed, the data as it was.
+        EXPECT_EQ(p.logins, logins) << c.name;
+        EXPECT_EQ(s(companyName(session)), "改过的名字") << c.name;
+    }
+    EXPECT_FALSE(QFile::exists(appFolders().mainDatabaseFile() + QStringLiteral(".restore")));
+    session.mainWindow().hide();
+}
+
+TEST(SignIn, RestoreKeepsTheCurrentDatabaseBesideItAndSignsInAgain)
+{
+    Program p;
+    TApplicationSession session(SignInHooks{});
+    p.answerDialogs(session);
+    ASSERT_TRUE(session.start());
+    const QString backup = p.dir.filePath(QStringLiteral("backup.db"));
+    ASSERT_TRUE(session.dataModule()->backupMainTo(backup));
+    ASSERT_TRUE(session.dataModule()->main().ExecuteSql(QStringLiteral("UPDATE U_Company SET Name = '改过的名字' WHERE ID = 1")));
 
     // "No" to the question: nothing happens.
-    p.yes = false;
     const int loginsBefore = p.logins;
     session.mainWindow().RequestRestore(backup);
     EXPECT_EQ(p.logins, loginsBefore);
 
+    // While the import wizard holds the file, a restore is refused.
     p.yes = true;
+    {
+        DatabaseFileLock wizard(appFolders().mainDatabaseFile());
+        ASSERT_TRUE(wizard.tryLock());
+        p.messages.clear();
+        session.mainWindow().RequestRestore(backup);
+        EXPECT_EQ(s(p.messages.value(1)), "导入向导正在使用数据库，请先关闭导入向导再恢复。当前数据库未作任何改动。");
+        EXPECT_EQ(p.logins, loginsBefore);
+        EXPECT_EQ(s(companyName(session)), "改过的名字");
+    }
+
+    p.messages.clear();
     session.mainWindow().RequestRestore(backup);
     ASSERT_NE(session.dataModule(), nullptr);
-    ASSERT_TRUE(session.dataModule()->main().OpenQuery(QStringLiteral("SELECT Name FROM U_Company WHERE ID = 1"), rs));
-    EXPECT_EQ(s(rs.text(0, QStringLiteral("Name"))), "我的儿童摄影工作室");
+    EXPECT_EQ(p.logins, loginsBefore + 1) << "a new sign-in follows";
+    EXPECT_EQ(s(companyName(session)), "我的儿童摄影工作室");
     EXPECT_TRUE(session.mainWindow().isVisible());
+    // The database as it was before lies beside it, named in the message.
+    const QStringList kept = QDir(QFileInfo(appFolders().mainDatabaseFile()).absolutePath())
+                                 .entryList({QStringLiteral("*-before-restore-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(p.messages.value(1).contains(kept.first())) << s(p.messages.join(QLatin1Char('|')).replace(QLatin1Char('\r'), QLatin1Char('~')));
+    {
+        auto old = Connection::open(QFileInfo(appFolders().mainDatabaseFile()).absolutePath() + QLatin1Char('/') + kept.first(),
+                                    mainDatabaseDefinition());
+        ASSERT_TRUE(old);
+        ResultSet rs;
+        ASSERT_TRUE(old->select(QStringLiteral("SELECT Name FROM U_Company WHERE ID = 1"), rs));
+        EXPECT_EQ(s(rs.text(0, QStringLiteral("Name"))), "改过的名字");
+    }
+    EXPECT_FALSE(QFile::exists(DatabaseFileLock::lockFileOf(appFolders().mainDatabaseFile())));
+    session.mainWindow().hide();
+}
+
+TEST(SignIn, CompactionIsSwappedInUnderTheLockWithTheSamePersonSignedIn)
+{
+    Program p;
+    TApplicationSession session(SignInHooks{});
+    p.answerDialogs(session);
+    ASSERT_TRUE(session.start());
+    Connection &c = session.dataModule()->main().connection();
+    ASSERT_TRUE(c.begin());
+    for (int i = 1; i <= 3000; ++i)
+        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO U_Member (ID, Name, Remark) VALUES (%1, '会员', '%2')")
+                                  .arg(i)
+                                  .arg(QString(300, QLatin1Char('m')))));
+    ASSERT_TRUE(c.commit());
+    ASSERT_TRUE(session.dataModule()->main().ExecuteSql(QStringLiteral("DELETE FROM U_Member WHERE ID > 7")));
+    const QString file = appFolders().mainDatabaseFile();
+
+    DatabaseCompaction job(file);
+    ASSERT_EQ(job.run(), DatabaseCompaction::Failure::None);
+    const int logins = p.logins;
+    {
+        DatabaseFileLock wizard(file);
+        ASSERT_TRUE(wizard.tryLock());
+        EXPECT_EQ(session.SwapInCompaction(job), DatabaseCompaction::Failure::Locked);
+        EXPECT_EQ(p.logins, logins);
+    }
+    EXPECT_EQ(session.SwapInCompaction(job), DatabaseCompaction::Failure::None);
+    ASSERT_NE(session.dataModule(), nullptr);
+    EXPECT_EQ(p.logins, logins) << "the same person, no new login";
+    EXPECT_EQ(s(session.dataModule()->CurrentPersonnelName), "admin");
+    EXPECT_TRUE(session.mainWindow().isVisible());
+    // The file and its log were larger than the copy now in their place.
+    EXPECT_LT(job.sizeAfter(), job.sizeBefore() / 2);
+    EXPECT_LE(QFileInfo(file).size(), job.sizeAfter() + 64 * 1024);
+    ResultSet rs;
+    ASSERT_TRUE(session.dataModule()->main().OpenQuery(QStringLiteral("SELECT COUNT(*) AS N FROM U_Member WHERE ID <= 7"), rs));
+    EXPECT_EQ(rs.integer(0, QStringLiteral("N")), 7);
     session.mainWindow().hide();
 }
 
