@@ -689,10 +689,35 @@ bool Connection::begin()
     return true;
 }
 
+bool Connection::beginImmediate()
+{
+    if (m_depth != 0) {
+        setError(SQLITE_MISUSE, QStringLiteral("a transaction is already running"), QString(), QString());
+        return false;
+    }
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        setError(sqlite3_errcode(m_db), sqliteMessage(m_db), QString(), QStringLiteral("BEGIN IMMEDIATE"));
+        return false;
+    }
+    m_depth = 1;
+    m_immediate = true;
+    return true;
+}
+
 bool Connection::commit()
 {
     if (m_depth <= 0)
         return false;
+    if (m_depth == 1 && m_immediate) {
+        if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            setError(sqlite3_errcode(m_db), sqliteMessage(m_db), QString(), QStringLiteral("COMMIT"));
+            rollback();
+            return false;
+        }
+        m_depth = 0;
+        m_immediate = false;
+        return true;
+    }
     const QByteArray sql = "RELEASE tx" + QByteArray::number(m_depth);
     if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         setError(sqlite3_errcode(m_db), sqliteMessage(m_db), QString(), QString::fromUtf8(sql));
@@ -707,6 +732,13 @@ void Connection::rollback()
 {
     if (m_depth <= 0)
         return;
+    if (m_depth == 1 && m_immediate) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_depth = 0;
+        m_immediate = false;
+        schemaChanged();
+        return;
+    }
     const QByteArray n = QByteArray::number(m_depth);
     const QByteArray sql = "ROLLBACK TO tx" + n + "; RELEASE tx" + n;
     sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);

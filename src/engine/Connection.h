@@ -61,6 +61,10 @@ public:
 
     // Nested transactions are savepoints. Returns false when it could not begin.
     bool begin();
+    // The outermost transaction taking the write lock at once (BEGIN IMMEDIATE),
+    // so that nothing another program writes can slip in between a read and the
+    // writes that depend on it. False inside a running transaction.
+    bool beginImmediate();
     bool commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
@@ -101,6 +105,7 @@ private:
     Clock m_clock;
     EngineError m_error;
     int m_depth = 0;
+    bool m_immediate = false;   // the outermost level was BEGIN IMMEDIATE
     std::unique_ptr<ConnectionTypes> m_types;
     std::unique_ptr<JetTranslator> m_translator;
     std::unique_ptr<StatementCache> m_statements;
@@ -112,7 +117,9 @@ private:
 // Makes a Transaction roll back unless committed (scope guard).
 class Transaction {
 public:
-    explicit Transaction(Connection &c) : m_c(c), m_active(c.begin()) {}
+    enum Kind { Nested, Immediate };
+    explicit Transaction(Connection &c, Kind kind = Nested)
+        : m_c(c), m_active(kind == Immediate ? c.beginImmediate() : c.begin()) {}
     ~Transaction() { if (m_active) m_c.rollback(); }
     bool isActive() const { return m_active; }
     bool commit() { if (!m_active) return false; m_active = false; return m_c.commit(); }
