@@ -1,0 +1,2 @@
+// Loadwell: the import wizard.
+int main() { return 0; }
