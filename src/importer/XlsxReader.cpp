@@ -151,16 +151,18 @@ bool XlsxReader::loadWorkbook(QString *error)
     return true;
 }
 
-bool XlsxReader::isDateFormat(int numFmtId, const QString &code)
+bool XlsxReader::isDateFormat(int numFmtId, const QString &formatCode)
 {
     // Built-in date and time formats, with the ones East Asian versions number 27-36 and 50-58.
     if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36) || (numFmtId >= 45 && numFmtId <= 47)
         || (numFmtId >= 50 && numFmtId <= 58))
         return true;
-    if (code.isEmpty())
+    if (formatCode.isEmpty())
         return false;
     // Only the first section (positive numbers) decides; quoted text, escaped
-    // characters and [colour]/[$-locale] blocks are not format letters.
+    // characters, [colour]/[$-locale] blocks and the word General are not format letters.
+    QString code = formatCode;
+    code.remove(QLatin1String("General"), Qt::CaseInsensitive);
     bool quoted = false;
     for (int i = 0; i < code.size(); ++i) {
         const QChar c = code[i];
@@ -188,8 +190,8 @@ bool XlsxReader::isDateFormat(int numFmtId, const QString &code)
         } else {
             const QChar l = c.toLower();
             if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y') || l == QLatin1Char('h')
-                || l == QLatin1Char('s') || l == QLatin1Char('e'))
-                return !(l == QLatin1Char('e') && code.mid(i).startsWith(QLatin1String("E+"), Qt::CaseInsensitive));
+                || l == QLatin1Char('s'))
+                return true;
         }
     }
     return false;
@@ -326,9 +328,8 @@ bool XlsxReader::readRow(QHash<int, SourceValue> &cells, int *maxColumn)
                     continue;
                 if (failed())
                     return false;
-                if (inRow)
-                    return fail(QStringLiteral("工作表数据不完整，文件可能已损坏。"));
-                return false;
+                // A whole sheet ends with its closing tag: running out before it is damage.
+                return fail(QStringLiteral("工作表数据不完整，文件可能已损坏。"));
             }
             return fail(QStringLiteral("工作表数据损坏：") + m_xml.errorString());
         }

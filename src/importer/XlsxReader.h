@@ -24,7 +24,7 @@ public:
     bool uses1904Dates() const override { return m_1904; }
 
     // A number format is a date or time format (built-in id or format text).
-    static bool isDateFormat(int numFmtId, const QString &code);
+    static bool isDateFormat(int numFmtId, const QString &formatCode);
 
 private:
     XlsxReader() = default;
