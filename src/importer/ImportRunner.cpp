@@ -202,8 +202,13 @@ ImportResult ImportRunner::run(const std::atomic<bool> *cancel, const ProgressFn
             counters.insert(counterKey, rs.isEmpty() ? 0 : rs.integer(0, QStringLiteral("MaxTableID")));
             if (m_options.clearTargets) {
                 if (!target.backedUp) {
+                    // Copied through a second connection: the one holding the write lock
+                    // cannot be a backup's source, and nothing has been written yet, so
+                    // the copy is exactly what this import starts from.
                     const QString backup = backupName(m_options.backupFolder, conn.path());
-                    if (!conn.backupTo(backup))
+                    QString ignored;
+                    auto copier = openExistingStudioDatabase(conn.path(), &ignored);
+                    if (!copier || !copier->backupTo(backup))
                         return failWith(QStringLiteral("清空前的数据库备份失败，没有清空任何资料：") + backup);
                     target.backedUp = true;
                     result.backups << backup;
