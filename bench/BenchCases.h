@@ -28,6 +28,8 @@ void registerCatalogueCases();
 void registerProductPickerCases();
 // Receipts, point vouchers and contacts finding their member (MemberLookupBench.cpp).
 void registerMemberLookupCases();
+// 50,000 members from an .xlsx workbook: the wizard's import against reader + raw inserts.
+void registerImportCases();
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

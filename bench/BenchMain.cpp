@@ -26,6 +26,8 @@ double ratioTarget(const std::string &caseName)
         return 2.0;
     if (starts("product_pick/") || starts("product_lookup/") || starts("member_lookup/"))
         return 1.25;
+    if (starts("import_xlsx/"))
+        return 1.5;
     if (starts("catalogue_load"))
         return 3.5;
     if (starts("catalogue_lookup"))
@@ -81,6 +83,7 @@ int main(int argc, char **argv)
     bench::registerCatalogueCases();
     bench::registerProductPickerCases();
     bench::registerMemberLookupCases();
+    bench::registerImportCases();
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;
