@@ -2,6 +2,7 @@
 // the workbook reader alone plus raw SQLite inserts of the same rows.
 #include "BenchCases.h"
 
+#include "engine/Connection.h"
 #include "importer/ImportRunner.h"
 #include "importer/SourceReader.h"
 #include "resources/StartingContent.h"
