@@ -49,18 +49,29 @@ bool CsvReader::openTable(const QString &table)
     const qsizetype eol = m_text.indexOf(QLatin1Char('\n'));
     const QString first = m_text.left(eol < 0 ? m_text.size() : eol);
     m_separator = (first.contains(QLatin1Char('\t')) && !first.contains(QLatin1Char(','))) ? QLatin1Char('\t') : QLatin1Char(',');
-    m_rowHint = m_text.count(QLatin1Char('\n'));
-    QStringList header;
-    while (readRecord(header)) {
-        bool any = false;
-        for (const QString &h : header)
-            any = any || !h.trimmed().isEmpty();
-        if (any) {
-            setFields(header);
-            return true;
+    m_rowHint = 0;
+    QStringList record;
+    while (readRecord(record)) {
+        if (hasValue(record, true)) {
+            setFields(record);
+            break;
         }
     }
+    // The whole text is in memory already: count the records exactly (quoted line
+    // breaks and empty lines included), so the log's count matches what is read.
+    const qsizetype firstRecord = m_pos;
+    while (readRecord(record))
+        m_rowHint += hasValue(record, false) ? 1 : 0;   // as next() counts
+    m_pos = firstRecord;
     return true;
+}
+
+bool CsvReader::hasValue(const QStringList &record, bool ignoreSpaces)
+{
+    for (const QString &field : record)
+        if (!(ignoreSpaces ? field.trimmed() : field).isEmpty())
+            return true;
+    return false;
 }
 
 bool CsvReader::readRecord(QStringList &fields)

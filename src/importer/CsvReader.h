@@ -22,6 +22,7 @@ private:
     CsvReader() = default;
     // The next record's fields; false at the end.
     bool readRecord(QStringList &fields);
+    static bool hasValue(const QStringList &record, bool ignoreSpaces);
 
     QString m_table;
     QString m_text;

@@ -1,6 +1,7 @@
 // Importing into a studio database file: exact values, refused rows with their
 // reasons, all or nothing, the clear box, IDs, related choices, the targets allowed.
 #include "importer/FixtureWriters.h"
+#include "foundation/StoredTextCipher.h"
 #include "importer/ImportRunner.h"
 #include "importer/TargetDatabase.h"
 #include "importer/ValueConverter.h"
@@ -8,8 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
 
 using namespace tyke;
 using namespace tyke::importer;
@@ -80,7 +84,105 @@ QVector<MappingEntry> memberMapping()
             map(QStringLiteral("积分"), QStringLiteral("Point")), map(QStringLiteral("备注"), QStringLiteral("Remark"))};
 }
 
+// The same two members in every source format: a phone number stored as a number,
+// a date cell, money to four places, Chinese text with a "#", a column without a
+// header, and empty cells. Returns the source table's name.
+QString writeMembers(SourceKind kind, const QString &path)
+{
+    const QVariant none;
+    const QDateTime birthday(QDate(2019, 3, 5), QTime(0, 0));
+    const std::vector<test::FixtureRow> rows{
+        {QStringLiteral("姓名"), QStringLiteral("手机"), QStringLiteral("生日"), QStringLiteral("储值"), none, QStringLiteral("备注")},
+        {QStringLiteral("王小明"), 13812345678.0, birthday, 1234.5678, none, QStringLiteral("喜欢#拍照")},
+        {QStringLiteral("李四"), none, none, none, QStringLiteral("无标题列"), none},
+    };
+    switch (kind) {
+    case SourceKind::Excel:
+        return test::writeXls(path, {{QStringLiteral("会员"), rows}}) ? QStringLiteral("会员") : QString();
+    case SourceKind::Excel2007: {
+        lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet *ws = workbook_add_worksheet(wb, "会员");
+        lxw_format *date = workbook_add_format(wb);
+        format_set_num_format(date, "yyyy-mm-dd");
+        for (size_t r = 0; r < rows.size(); ++r) {
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                const QVariant &v = rows[r][c];
+                if (v.typeId() == QMetaType::QString)
+                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+                else if (v.typeId() == QMetaType::Double)
+                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v.toDouble(), nullptr);
+                else if (v.typeId() == QMetaType::QDateTime) {
+                    lxw_datetime d{2019, 3, 5, 0, 0, 0};
+                    worksheet_write_datetime(ws, lxw_row_t(r), lxw_col_t(c), &d, date);
+                }
+            }
+        }
+        return workbook_close(wb) == LXW_NO_ERROR ? QStringLiteral("会员") : QString();
+    }
+    case SourceKind::Access:
+    case SourceKind::Access2007: {
+        // An Access column always has a name; money is written as its exact decimal text.
+        test::MdbTable table{QStringLiteral("会员"),
+                             {{QStringLiteral("姓名"), test::MdbColumnType::Text},
+                              {QStringLiteral("手机"), test::MdbColumnType::Double},
+                              {QStringLiteral("生日"), test::MdbColumnType::DateTime},
+                              {QStringLiteral("储值"), test::MdbColumnType::Money},
+                              {QStringLiteral("其它"), test::MdbColumnType::Text},
+                              {QStringLiteral("备注"), test::MdbColumnType::Text}},
+                             {rows[1], rows[2]}};
+        table.rows[0][3] = QStringLiteral("1234.5678");
+        return test::writeMdb(path, {table}, kind == SourceKind::Access2007) ? QStringLiteral("会员") : QString();
+    }
+    case SourceKind::Csv: {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(toGbk(QStringLiteral("姓名,手机,生日,储值,,备注\r\n王小明,13812345678,2019-03-05,1234.5678,,\"喜欢#拍照\"\r\n"
+                                            "李四,,,,无标题列,\r\n")));
+        return QFileInfo(path).fileName();
+    }
+    }
+    return {};
+}
+
 } // namespace
+
+TEST(ImportRunnerTest, EveryFormatImportsTheSameMembersExactly)
+{
+    struct Case {
+        SourceKind kind;
+        const char *file;
+    } cases[] = {
+        {SourceKind::Excel, "会员.xls"},        {SourceKind::Excel2007, "会员.xlsx"}, {SourceKind::Access, "会员.mdb"},
+        {SourceKind::Access2007, "会员.accdb"}, {SourceKind::Csv, "会员.csv"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Studio st;
+        const QString path = st.dir.filePath(QString::fromUtf8(c.file));
+        const QString table = writeMembers(c.kind, path);
+        ASSERT_FALSE(table.isEmpty());
+        ImportFileJob job = memberJob(st, path, c.kind, table,
+                                      {map(QStringLiteral("姓名"), QStringLiteral("Name")), map(QStringLiteral("手机"), QStringLiteral("Mobile")),
+                                       map(QStringLiteral("生日"), QStringLiteral("Birthday")), map(QStringLiteral("储值"), QStringLiteral("Account")),
+                                       map(QStringLiteral("备注"), QStringLiteral("Remark"))});
+        const ImportResult r = ImportRunner({job}, {}).run();
+        ASSERT_EQ(r.outcome, ImportResult::Done) << s(r.error);
+        EXPECT_EQ(r.imported, 2);
+        EXPECT_EQ(r.refused, 0) << (r.refusedRows.empty() ? std::string() : s(r.refusedRows.front().reason));
+
+        const ResultSet rs = st.select(QStringLiteral("SELECT Name, Mobile, Birthday, Account, Remark FROM U_Member ORDER BY ID"));
+        ASSERT_EQ(rs.rowCount(), 2);
+        EXPECT_EQ(s(rs.text(0, QStringLiteral("Name"))), "王小明");
+        EXPECT_EQ(s(rs.text(0, QStringLiteral("Mobile"))), "13812345678") << "a number in a text field keeps all its digits";
+        EXPECT_EQ(rs.value(0, QStringLiteral("Birthday")).toDateTime(), QDateTime(QDate(2019, 3, 5), QTime(0, 0)));
+        EXPECT_EQ(rs.value(0, QStringLiteral("Account")).toDouble(), 1234.5678);
+        EXPECT_EQ(s(rs.text(0, QStringLiteral("Remark"))), "喜欢#拍照");
+        EXPECT_EQ(s(rs.text(1, QStringLiteral("Name"))), "李四");
+        for (const char *empty : {"Mobile", "Birthday", "Account", "Remark"})
+            EXPECT_TRUE(rs.value(1, QString::fromLatin1(empty)).isNull()) << empty << " of an empty cell";
+    }
+}
 
 TEST(ValueConverterTest, ByTargetKind)
 {
@@ -191,6 +293,33 @@ TEST(ImportRunnerTest, FailureMidImportChangesNothingEvenTheClearing)
     ResultSet rs;
     ASSERT_TRUE(backup->select(QStringLiteral("SELECT Name FROM U_Member"), rs));
     EXPECT_EQ(rs.rowCount(), 1);
+}
+
+TEST(ImportRunnerTest, WriteErrorOnALaterRowUndoesTheEarlierRowsAndTheClearing)
+{
+    Studio st;
+    st.exec(QStringLiteral("INSERT INTO U_Member (ID, Name) VALUES (7, '老会员')"));
+    // The database fails (not a refused row) when the third member is written.
+    char *message = nullptr;
+    ASSERT_EQ(sqlite3_exec(st.conn->nativeHandle(),
+                           "CREATE TRIGGER FailLater AFTER INSERT ON U_Member WHEN NEW.Name = '丙' "
+                           "BEGIN SELECT abs(-9223372036854775807 - 1); END",
+                           nullptr, nullptr, &message),
+              SQLITE_OK)
+        << (message ? message : "");
+    const QString path = st.csv(QStringLiteral("members.csv"), QStringLiteral("姓名\n甲\n乙\n丙\n丁\n"));
+    ImportOptions options;
+    options.clearTargets = true;
+    ImportRunner runner({memberJob(st, path, SourceKind::Csv, QStringLiteral("members.csv"), {map(QStringLiteral("姓名"), QStringLiteral("Name"))})},
+                        options);
+    const ImportResult r = runner.run();
+    EXPECT_EQ(r.outcome, ImportResult::Failed);
+    EXPECT_FALSE(r.summary().contains(QStringLiteral("导入完成"))) << s(r.summary());
+    EXPECT_TRUE(r.summary().contains(QStringLiteral("没有任何改动"))) << s(r.summary());
+    const ResultSet rs = st.select(QStringLiteral("SELECT ID, Name FROM U_Member"));
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.integer(0, QStringLiteral("ID")), 7);
+    EXPECT_EQ(s(rs.text(0, QStringLiteral("Name"))), "老会员");
 }
 
 TEST(ImportRunnerTest, CancelLeavesNothing)

@@ -302,6 +302,7 @@ TEST(CsvReaderTest, Utf8AndGbkAreDetected)
         auto r = openSource(SourceKind::Csv, f.fileName(), &error);
         ASSERT_TRUE(r) << s(error);
         ASSERT_TRUE(r->openTable(QStringLiteral("members.csv")));
+        EXPECT_EQ(r->rowCountHint(), 3) << "neither the header nor the empty line is a record";
         SourceRow row;
         ASSERT_TRUE(r->next(row));
         EXPECT_EQ(s(row[1].text), "13812345678");
