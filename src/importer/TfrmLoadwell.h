@@ -61,6 +61,7 @@ public:
 
     QComboBox *productCombo() const { return m_productCombo; }
     QLineEdit *addressEdit() const { return m_address; }
+    QTreeWidget *productList() const { return m_productList; }
     QTreeWidget *sourceList() const { return m_sources; }
     QListWidget *fileList() const { return m_files; }
     QTableWidget *mappingTable() const { return m_mapping; }

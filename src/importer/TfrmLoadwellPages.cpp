@@ -110,12 +110,15 @@ QWidget *TfrmLoadwell::buildSourcePage()
     auto *w = new QWidget;
     auto *grid = new QGridLayout(w);
     auto *box = new QGroupBox(L("SourceKind"));
-    auto *kinds = new QHBoxLayout(box);
+    // Three to a line: five captions with their patterns crowd one line.
+    auto *kinds = new QGridLayout(box);
     m_kinds = new QButtonGroup(this);
+    int position = 0;
     for (const SourceKindInfo &k : sourceKinds()) {
         auto *r = new QRadioButton(k.caption + QStringLiteral(" (") + k.pattern + QLatin1Char(')'));
         m_kinds->addButton(r, int(k.kind));
-        kinds->addWidget(r);
+        kinds->addWidget(r, position / 3, position % 3);
+        ++position;
     }
     m_kinds->button(int(SourceKind::Excel))->setChecked(true);
     connect(m_kinds, &QButtonGroup::idClicked, this, [this](int id) { m_sourceKind = SourceKind(id); });

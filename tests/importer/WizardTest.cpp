@@ -1,5 +1,6 @@
 // Product discovery from the registry values and the wizard taken page by page
 // as a person would: straight to the sources, a workbook mapped and imported.
+#include "importer/FixtureWriters.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProductRegistry.h"
 #include "importer/InstalledProducts.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
 #include <QTableWidget>
@@ -162,4 +164,112 @@ TEST(WizardTest, OneProductAndNoStartPageOpensOnTheSourcesThenImportsAWorkbook)
     EXPECT_EQ(s(rs.text(0, QStringLiteral("Name"))), "王小明");
     EXPECT_EQ(s(rs.text(0, QStringLiteral("Mobile"))), "13812345678");
     EXPECT_EQ(s(rs.text(0, QStringLiteral("Remark"))), "喜欢#拍照");
+}
+
+TEST(WizardTest, MembersFromAWorkbookAndProductsFromAnAccessFileInOneRun)
+{
+    Installed in;
+    TfrmLoadwell::writeFlag(QStringLiteral("StartPage"), false);
+    MessageInterceptor boxes;
+    QStringList shown, asked;
+    boxes.shown = [&](MessageKind, const QString &t) { shown << t; };
+    boxes.answer = [&](const QString &q) { asked << q; return true; };
+    setMessageInterceptor(&boxes);
+    {
+        auto c = Connection::open(in.database, mainDatabaseDefinition());
+        ASSERT_TRUE(c->execute(QStringLiteral("INSERT INTO U_ProductType (ID, Name) VALUES (9001, '相框')")));
+        ASSERT_TRUE(c->execute(QStringLiteral("INSERT INTO U_Product (ID, Name) VALUES (300, '旧商品')")));
+    }
+
+    const QString book = in.dir.filePath(QStringLiteral("会员.xlsx"));
+    lxw_workbook *wb = workbook_new(QFile::encodeName(book).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "会员");
+    worksheet_write_string(ws, 0, 0, "姓名", nullptr);
+    worksheet_write_string(ws, 1, 0, "王小明", nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    const QString access = in.dir.filePath(QStringLiteral("商品.mdb"));
+    ASSERT_TRUE(test::writeMdb(access, {{QStringLiteral("商品"),
+                                         {{QStringLiteral("名称"), test::MdbColumnType::Text},
+                                          {QStringLiteral("售价"), test::MdbColumnType::Money}},
+                                         {{QStringLiteral("十寸水晶相框"), QStringLiteral("268.5")},
+                                          {QStringLiteral("宝宝写真套系"), QStringLiteral("1999.9999")}}}}));
+
+    {
+        TfrmLoadwell w(discoverProducts());
+        EXPECT_EQ(w.currentPage(), 1) << "the start page is shown";
+        ASSERT_TRUE(w.goNext());
+        ASSERT_EQ(w.productList()->topLevelItemCount(), 1) << "the one product is chosen already";
+        // A mistyped database path is refused with its reason and never created.
+        const QString mistyped = in.dir.filePath(QStringLiteral("Database/Tykeshoot.db"));
+        w.addressEdit()->setText(mistyped);
+        EXPECT_FALSE(w.addProduct());
+        EXPECT_TRUE(shown.last().contains(QStringLiteral("连接失败"))) << s(shown.last());
+        EXPECT_FALSE(QFile::exists(mistyped));
+        EXPECT_EQ(w.productList()->topLevelItemCount(), 1);
+        ASSERT_TRUE(w.goNext());
+        ASSERT_EQ(w.currentPage(), 3);
+
+        w.setSourceKind(SourceKind::Excel2007);
+        ASSERT_TRUE(w.addSource(book));
+        w.setSourceKind(SourceKind::Access);
+        ASSERT_TRUE(w.addSource(access));
+        auto combo = [&](int row, int column) {
+            return qobject_cast<QComboBox *>(w.sourceList()->itemWidget(w.sourceList()->topLevelItem(row), column));
+        };
+        combo(0, 1)->setCurrentIndex(1);   // 会员表
+        EXPECT_FALSE(w.goNext()) << "the Access file has no target yet";
+        EXPECT_EQ(s(shown.last()), "请选择目标表。");
+        combo(1, 1)->setCurrentIndex(2);   // 商品表
+        EXPECT_EQ(s(combo(1, 1)->currentText()), "Tykeshot 儿童摄影管理系统 商品表");
+        ASSERT_TRUE(w.goNext());
+        w.waitForFields();
+        ASSERT_EQ(w.fileList()->count(), 2);
+
+        // The workbook: members, with a related person offered.
+        auto field = [&](int row) { return qobject_cast<QComboBox *>(w.mappingTable()->cellWidget(row, 1)); };
+        w.autoMapCurrent();
+        EXPECT_EQ(s(field(0)->currentData().toString()), "Name");
+        // The Access file: products, of one type, without a person.
+        w.fileList()->setCurrentRow(1);
+        ASSERT_EQ(w.mappingTable()->rowCount(), 2);
+        EXPECT_FALSE(w.personCombo()->isVisibleTo(&w));
+        for (auto [row, target] : {std::pair{0, "Name"}, std::pair{1, "Price"}}) {
+            QComboBox *c = field(row);
+            ASSERT_GE(c->findData(QString::fromLatin1(target)), 0) << target;
+            c->setCurrentIndex(c->findData(QString::fromLatin1(target)));
+            emit c->activated(c->currentIndex());
+        }
+        w.typeCombo()->setCurrentIndex(w.typeCombo()->findData(QStringLiteral("9001")));
+        emit w.typeCombo()->activated(w.typeCombo()->currentIndex());
+        // Back to the workbook and forth again: both mappings stay.
+        w.fileList()->setCurrentRow(0);
+        EXPECT_EQ(s(field(0)->currentData().toString()), "Name");
+        w.fileList()->setCurrentRow(1);
+        EXPECT_EQ(s(field(1)->currentData().toString()), "Price");
+
+        w.setClearTargets(true);
+        ASSERT_TRUE(w.goNext());
+        asked.clear();
+        ASSERT_TRUE(w.finish());
+        EXPECT_EQ(asked.size(), 2) << "clearing is asked twice";
+        w.waitForImport();
+        EXPECT_EQ(w.lastResult().outcome, ImportResult::Done) << s(w.logText());
+        EXPECT_EQ(w.lastResult().imported, 3);
+        EXPECT_EQ(w.lastResult().backups.size(), 1) << "one copy before the first clearing";
+    }
+    setMessageInterceptor(nullptr);
+
+    // What Tykeshot lists: live rows (Closed = 0) of both tables.
+    auto c = Connection::open(in.database, mainDatabaseDefinition());
+    ResultSet members, products;
+    ASSERT_TRUE(c->select(QStringLiteral("SELECT Name FROM U_Member WHERE Closed = 0"), members));
+    ASSERT_EQ(members.rowCount(), 1);
+    EXPECT_EQ(s(members.text(0, QStringLiteral("Name"))), "王小明");
+    ASSERT_TRUE(c->select(QStringLiteral("SELECT ID, Name, Price, Type, TypeID FROM U_Product WHERE Closed = 0 ORDER BY ID"), products));
+    ASSERT_EQ(products.rowCount(), 2) << "the old product was cleared";
+    EXPECT_EQ(products.integer(0, QStringLiteral("ID")), 301) << "IDs continue after the cleared rows";
+    EXPECT_EQ(s(products.text(0, QStringLiteral("Name"))), "十寸水晶相框");
+    EXPECT_EQ(products.value(1, QStringLiteral("Price")).toDouble(), 1999.9999);
+    EXPECT_EQ(s(products.text(1, QStringLiteral("Type"))), "相框");
+    EXPECT_EQ(products.integer(1, QStringLiteral("TypeID")), 9001);
 }
