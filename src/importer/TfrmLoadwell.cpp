@@ -45,6 +45,11 @@ void TfrmLoadwell::writeFlag(const QString &name, bool on)
 TfrmLoadwell::TfrmLoadwell(QVector<InstalledProduct> products, QWidget *parent)
     : QDialog(parent), m_products(std::move(products))
 {
+    // Nothing registered (Tykeshot never ran on this machine): the studio's database
+    // file can still be typed or browsed for.
+    m_noneFound = m_products.isEmpty();
+    if (m_noneFound)
+        m_products.push_back({QStringLiteral("Tykeshot"), QStringLiteral("Tykeshot"), DatabaseKind::StudioFile, QString()});
     setWindowTitle(L("Title"));
     resize(860, 560);
     auto *v = new QVBoxLayout(this);

@@ -120,6 +120,7 @@ private:
     void onProgress(const ImportProgress &p);
 
     QVector<InstalledProduct> m_products;
+    bool m_noneFound = false;
     std::vector<Target> m_targets;
     std::vector<Source> m_sourceRows;
     int m_shownFile = -1;

@@ -73,7 +73,7 @@ QWidget *TfrmLoadwell::buildProductPage()
     m_browse->setVisible(false);
     connect(m_browse, &QPushButton::clicked, this, &TfrmLoadwell::browseDatabase);
     grid->addWidget(m_browse, 1, 2);
-    if (m_products.isEmpty()) {
+    if (m_noneFound) {
         auto *none = new QLabel(L("NoProducts"));
         none->setWordWrap(true);
         grid->addWidget(none, 2, 0, 1, 3);

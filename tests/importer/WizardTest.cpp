@@ -273,3 +273,31 @@ TEST(WizardTest, MembersFromAWorkbookAndProductsFromAnAccessFileInOneRun)
     EXPECT_EQ(s(products.text(1, QStringLiteral("Type"))), "相框");
     EXPECT_EQ(products.integer(1, QStringLiteral("TypeID")), 9001);
 }
+
+TEST(WizardTest, WithNothingRegisteredTheDatabaseFileCanBeTyped)
+{
+    QTemporaryDir dir;
+    ProductRegistry::setLocationOverride(dir.filePath(QStringLiteral("registry.ini")));
+    const QString database = dir.filePath(QStringLiteral("Database/Tykeshot.db"));
+    ASSERT_TRUE(Connection::open(database, mainDatabaseDefinition()));
+    MessageInterceptor boxes;
+    QStringList shown;
+    boxes.shown = [&](MessageKind, const QString &t) { shown << t; };
+    boxes.answer = [](const QString &) { return true; };
+    setMessageInterceptor(&boxes);
+    {
+        const QVector<InstalledProduct> none = discoverProducts();
+        ASSERT_TRUE(none.isEmpty());
+        TfrmLoadwell w(none);
+        ASSERT_TRUE(w.goNext());
+        EXPECT_EQ(w.currentPage(), 2);
+        ASSERT_EQ(w.productCombo()->count(), 1);
+        EXPECT_FALSE(w.addProduct()) << "no address yet";
+        w.addressEdit()->setText(database);
+        EXPECT_TRUE(w.addProduct()) << s(shown.join(QLatin1Char('\n')));
+        EXPECT_EQ(w.productList()->topLevelItemCount(), 1);
+        EXPECT_TRUE(w.goNext());
+    }
+    setMessageInterceptor(nullptr);
+    ProductRegistry::setLocationOverride(QString());
+}
