@@ -1,6 +1,7 @@
 #include "importer/ImportRunner.h"
 
 #include "engine/Database.h"
+#include "foundation/PinyinInitials.h"
 #include "importer/SourceReader.h"
 #include "importer/TargetDatabase.h"
 #include "importer/ValueConverter.h"
@@ -29,6 +30,7 @@ struct ColumnPlan {
     QString caption;
     int source = -1;          // field index in the source row, or -1 for a fixed value
     QVariant fixed;           // the related type or person, when source < 0
+    int pinyinOf = -1;        // PYCode: the plan index of the name it is made from
 };
 
 struct Target {
@@ -192,6 +194,19 @@ ImportResult ImportRunner::run(const std::atomic<bool> *cancel, const ProgressFn
                 addColumn(QString::fromLatin1(c), QString(), -1, id);
         }
 
+        // The pinyin code of the name, as Tykeshot's editors write it, so that imported
+        // rows are found by their initials too; unless the source brings its own.
+        const auto planIndex = [&](const QString &column) {
+            for (size_t i = 0; i < plan.size(); ++i)
+                if (plan[i].column.compare(column, Qt::CaseInsensitive) == 0)
+                    return int(i);
+            return -1;
+        };
+        const int nameColumn = planIndex(QStringLiteral("Name"));
+        if (nameColumn >= 0 && planIndex(QStringLiteral("PYCode")) < 0
+            && addColumn(QStringLiteral("PYCode"), QString(), -1, {}))
+            plan.back().pinyinOf = nameColumn;
+
         // The counter starts at the table's largest ID, read under the write lock;
         // clearing keeps it, so that new rows never take an old row's number.
         const QString counterKey = conn.path() + QLatin1Char('|') + table.toLower();
@@ -253,6 +268,11 @@ ImportResult ImportRunner::run(const std::atomic<bool> *cancel, const ProgressFn
             QStringList reasons;
             for (size_t i = 0; i < plan.size(); ++i) {
                 const ColumnPlan &p = plan[i];
+                if (p.pinyinOf >= 0) {
+                    const QString name = values[size_t(p.pinyinOf)].toString().trimmed();
+                    values[i] = name.isEmpty() ? QVariant() : QVariant(PinyinInitials(name));
+                    continue;
+                }
                 if (p.source < 0) {
                     values[i] = p.fixed;
                     continue;

@@ -14,7 +14,7 @@
 #include "catalogue/TCatalogue.h"
 #include "members/LunarCalendar.h"
 #include "members/MemberPhotoStore.h"
-#include "members/PinyinInitials.h"
+#include "foundation/PinyinInitials.h"
 #include "members/TfrmCashInModalEdit.h"
 #include "members/TfrmModalSelect.h"
 #include "members/TfrmSalePasswordEdit.h"

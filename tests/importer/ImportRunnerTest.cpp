@@ -250,11 +250,12 @@ TEST(ImportRunnerTest, ImportsExactValuesAndListsRefusedRows)
     EXPECT_TRUE(r.summary().contains(QStringLiteral("2 条记录未能导入"))) << s(r.summary());
     EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QStringLiteral("未导入 members.csv 第 3 条记录")));
 
-    const ResultSet rs = st.select(QStringLiteral("SELECT ID, Name, Mobile, Birthday, Account, Point, Remark, Closed, [GUID] "
+    const ResultSet rs = st.select(QStringLiteral("SELECT ID, Name, PYCode, Mobile, Birthday, Account, Point, Remark, Closed, [GUID] "
                                                   "FROM U_Member WHERE ID > 120 ORDER BY ID"));
     ASSERT_EQ(rs.rowCount(), 2);
     EXPECT_EQ(rs.integer(0, QStringLiteral("ID")), 121) << "IDs continue after the largest";
     EXPECT_EQ(s(rs.text(0, QStringLiteral("Name"))), "王小明");
+    EXPECT_EQ(s(rs.text(0, QStringLiteral("PYCode"))), "WXM") << "found by initials like members entered at the desk";
     EXPECT_EQ(s(rs.text(0, QStringLiteral("Mobile"))), "13812345678");
     EXPECT_EQ(rs.value(0, QStringLiteral("Birthday")).toDateTime(), QDateTime(QDate(2019, 3, 5), QTime(0, 0)));
     EXPECT_EQ(rs.value(0, QStringLiteral("Account")).toDouble(), 1234.5679);
@@ -401,9 +402,10 @@ TEST(ImportRunnerTest, ProductsFromAnAccessFile)
     job.mapping.type = {QStringLiteral("相框"), QStringLiteral("50")};
     const ImportResult r = ImportRunner({job}, {}).run();
     ASSERT_EQ(r.outcome, ImportResult::Done) << s(r.error);
-    const ResultSet rs = st.select(QStringLiteral("SELECT Name, Price, BarCode, Type, TypeID FROM U_Product"));
+    const ResultSet rs = st.select(QStringLiteral("SELECT Name, PYCode, Price, BarCode, Type, TypeID FROM U_Product"));
     ASSERT_EQ(rs.rowCount(), 1);
     EXPECT_EQ(s(rs.text(0, QStringLiteral("Name"))), "十寸水晶相框");
+    EXPECT_EQ(s(rs.text(0, QStringLiteral("PYCode"))), "SCSJXK");
     EXPECT_EQ(rs.value(0, QStringLiteral("Price")).toDouble(), 268.5);
     EXPECT_EQ(s(rs.text(0, QStringLiteral("BarCode"))), "6901234567892");
     EXPECT_EQ(rs.integer(0, QStringLiteral("TypeID")), 50);
