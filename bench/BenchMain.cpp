@@ -26,7 +26,7 @@ double ratioTarget(const std::string &caseName)
         return 2.0;
     if (starts("product_pick/") || starts("product_lookup/") || starts("member_lookup/"))
         return 1.25;
-    if (starts("import_xlsx/"))
+    if (starts("import_xlsx"))
         return 1.5;
     if (starts("catalogue_load"))
         return 3.5;

@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <malloc.h>
+#include <thread>
 #include <xlsxwriter.h>
 
 namespace tyke::bench {
@@ -69,37 +74,64 @@ Fixture &fixture()
     return f;
 }
 
-long maxRssKb()
+// Bytes the allocator has handed out and not taken back (every arena, and large
+// blocks mapped on their own); SQLite's page cache comes from it too.
+double heapMegabytes()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The most memory in use while fn runs, above what was in use before it. Resident
+// size would hide it: memory freed by the fixture's workbook writer stays resident
+// and is handed out again.
+double extraMegabytesWhile(const std::function<void()> &fn)
+{
+    const double before = heapMegabytes();
+    std::atomic<bool> done{false};
+    std::atomic<double> peak{before};
+    std::thread sampler([&] {
+        while (!done.load()) {
+            peak = std::max(peak.load(), heapMegabytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    fn();
+    done = true;
+    sampler.join();
+    return std::max(peak.load(), heapMegabytes()) - before;
 }
 
 const char *kFields[] = {"Name", "ChildName", "Mobile", "Birthday", "Account", "Address", "Remark"};
 
+importer::ImportFileJob memberJob(const QString &db)
+{
+    importer::ImportFileJob job;
+    job.sourcePath = fixture().book;
+    job.kind = importer::SourceKind::Excel2007;
+    job.sourceTable = QStringLiteral("会员");
+    job.targetFile = db;
+    job.targetTable = QStringLiteral("U_Member");
+    const char *sources[] = {"姓名", "宝宝姓名", "手机", "生日", "储值", "地址", "备注"};
+    for (int i = 0; i < 7; ++i)
+        job.mapping.entries.push_back({QString::fromUtf8(sources[i]), QString(), QString::fromLatin1(kFields[i]), false});
+    return job;
+}
+
 void engineSide(benchmark::State &state)
 {
     const Fixture &f = fixture();
-    const long before = maxRssKb();
     for (auto _ : state) {
         state.PauseTiming();
-        const QString db = f.freshCopy("engine.db");
-        importer::ImportFileJob job;
-        job.sourcePath = f.book;
-        job.kind = importer::SourceKind::Excel2007;
-        job.sourceTable = QStringLiteral("会员");
-        job.targetFile = db;
-        job.targetTable = QStringLiteral("U_Member");
-        const char *sources[] = {"姓名", "宝宝姓名", "手机", "生日", "储值", "地址", "备注"};
-        for (int i = 0; i < 7; ++i)
-            job.mapping.entries.push_back({QString::fromUtf8(sources[i]), QString(), QString::fromLatin1(kFields[i]), false});
+        const importer::ImportFileJob job = memberJob(f.freshCopy("engine.db"));
         state.ResumeTiming();
         const importer::ImportResult r = importer::ImportRunner({job}, {}).run();
         if (r.outcome != importer::ImportResult::Done || r.imported != kRows)
             state.SkipWithError("import failed");
     }
-    state.counters["extra_MB"] = double(maxRssKb() - before) / 1024.0;
+    // Memory on one more import, outside the timed runs.
+    const importer::ImportFileJob job = memberJob(f.freshCopy("engine.db"));
+    state.counters["extra_MB"] = extraMegabytesWhile([&] { importer::ImportRunner({job}, {}).run(); });
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
