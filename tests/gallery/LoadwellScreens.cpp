@@ -79,3 +79,15 @@ GALLERY_SCREEN("loadwell-2-products") { return wizard(2); }
 GALLERY_SCREEN("loadwell-3-sources") { return wizard(3); }
 GALLERY_SCREEN("loadwell-4-mapping") { return wizard(4); }
 GALLERY_SCREEN("loadwell-5-imported") { return wizard(5); }
+
+// Nothing registered on this machine: the database file is typed or browsed for.
+GALLERY_SCREEN("loadwell-2-no-product")
+{
+    auto dir = std::make_shared<QTemporaryDir>();
+    ProductRegistry::setLocationOverride(dir->filePath(QStringLiteral("registry.ini")));
+    auto *w = new TfrmLoadwell(discoverProducts());
+    gallery::keepAlive(w, dir);
+    w->goNext();
+    ProductRegistry::setLocationOverride(QString());
+    return w;
+}
