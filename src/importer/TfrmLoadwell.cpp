@@ -569,7 +569,9 @@ void TfrmLoadwell::importFinished()
     QCoreApplication::processEvents();
     m_result = m_importWatch.result();
     m_importing = false;
-    m_imported = true;
+    // A run that failed or was stopped changed nothing: the person may go back, mend
+    // the mapping or the files, and try again. Only what was saved ends the wizard.
+    m_imported = m_result.outcome == ImportResult::Done || m_result.partlySaved;
     appendLog(m_result.summary());
     if (m_result.outcome == ImportResult::Done)
         m_progress->setValue(1000);

@@ -301,3 +301,51 @@ TEST(WizardTest, WithNothingRegisteredTheDatabaseFileCanBeTyped)
     setMessageInterceptor(nullptr);
     ProductRegistry::setLocationOverride(QString());
 }
+
+TEST(WizardTest, AFailedImportChangesNothingAndCanBeTriedAgain)
+{
+    Installed in;
+    TfrmLoadwell::writeFlag(QStringLiteral("StartPage"), true);
+    MessageInterceptor boxes;
+    boxes.answer = [](const QString &) { return true; };
+    setMessageInterceptor(&boxes);
+    const QString csv = in.dir.filePath(QStringLiteral("会员.csv"));
+    const auto writeCsv = [&] {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("姓名\n王小明\n").toUtf8());
+    };
+    writeCsv();
+    {
+        TfrmLoadwell w(discoverProducts());
+        ASSERT_EQ(w.currentPage(), 3);
+        w.setSourceKind(SourceKind::Csv);
+        ASSERT_TRUE(w.addSource(csv));
+        qobject_cast<QComboBox *>(w.sourceList()->itemWidget(w.sourceList()->topLevelItem(0), 1))->setCurrentIndex(1);
+        ASSERT_TRUE(w.goNext());
+        w.waitForFields();
+        w.autoMapCurrent();
+        ASSERT_TRUE(w.goNext());
+
+        QFile::remove(csv);   // the file is gone by the time the import reads it
+        ASSERT_TRUE(w.finish());
+        w.waitForImport();
+        EXPECT_EQ(w.lastResult().outcome, ImportResult::Failed);
+        EXPECT_TRUE(w.logText().contains(QStringLiteral("没有任何改动"))) << s(w.logText());
+        EXPECT_FALSE(w.logText().contains(QStringLiteral("导入完成"))) << s(w.logText());
+
+        writeCsv();
+        ASSERT_TRUE(w.goBack()) << "nothing was saved: the person may go back and try again";
+        ASSERT_TRUE(w.goNext());
+        ASSERT_TRUE(w.finish());
+        w.waitForImport();
+        EXPECT_EQ(w.lastResult().outcome, ImportResult::Done) << s(w.logText());
+        EXPECT_FALSE(w.goBack()) << "after a saved import only closing is left";
+    }
+    setMessageInterceptor(nullptr);
+    auto c = Connection::open(in.database, mainDatabaseDefinition());
+    ResultSet rs;
+    ASSERT_TRUE(c->select(QStringLiteral("SELECT Name FROM U_Member"), rs));
+    ASSERT_EQ(rs.rowCount(), 1) << "the failed run left nothing behind, the second brought one member";
+    EXPECT_EQ(s(rs.text(0, QStringLiteral("Name"))), "王小明");
+}
