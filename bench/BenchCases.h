@@ -43,6 +43,8 @@ void registerBackupCases();
 bool verifyBackup();
 // Cases compared on wall time (work done by the disk or another process).
 bool ratioOnWallTime(const std::string &caseName);
+// 50,000 members from an .xlsx workbook: the wizard's import against reader + raw inserts.
+void registerImportCases();
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

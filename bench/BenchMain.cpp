@@ -37,6 +37,8 @@ double ratioTarget(const std::string &caseName)
         return 1.30;
     if (starts("sms_classify_batch"))
         return 0.010; // seconds for 10,000 numbers
+    if (starts("import_xlsx"))
+        return 1.5;
     if (starts("catalogue_load"))
         return 3.5;
     if (starts("catalogue_lookup"))
@@ -108,6 +110,7 @@ int main(int argc, char **argv)
     bench::registerSmsCases();
     bench::registerAnalysisCases();
     bench::registerBackupCases();
+    bench::registerImportCases();
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;

@@ -22,7 +22,17 @@ QString displayed(const QString &text)
 
 void setMessageInterceptor(MessageInterceptor *interceptor) { g_interceptor = interceptor; }
 
-QString applicationTitle() { return Str(QStringLiteral("AppTitle")); }
+namespace {
+QString &titleOverride()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void setApplicationTitle(const QString &title) { titleOverride() = title; }
+
+QString applicationTitle() { return titleOverride().isEmpty() ? Str(QStringLiteral("AppTitle")) : titleOverride(); }
 
 void ShowInformation(QWidget *parent, const QString &text)
 {

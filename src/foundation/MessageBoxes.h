@@ -22,6 +22,8 @@ struct MessageInterceptor {
 void setMessageInterceptor(MessageInterceptor *interceptor);
 
 QString applicationTitle();
+// A second program of the maker captions its boxes with its own title (empty: this program's).
+void setApplicationTitle(const QString &title);
 void ShowInformation(QWidget *parent, const QString &text);
 void ShowWarning(QWidget *parent, const QString &text);
 bool AskYesNo(QWidget *parent, const QString &text);

@@ -1,11 +1,15 @@
 #include "foundation/ProductRegistry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 #include <memory>
 
 namespace tyke {
 namespace {
+
+const QString kMaker = QStringLiteral("kelvo");
 
 QString &overridePath()
 {
@@ -13,20 +17,27 @@ QString &overridePath()
     return path;
 }
 
-std::unique_ptr<QSettings> openStore()
+// Writing goes machine-wide first (what the other programs read); a user without
+// the right to write there still leaves the values in the user's own scope.
+// Reading the user's scope falls back to the machine-wide one by itself.
+std::unique_ptr<QSettings> openKey(const QStringList &key, bool forWriting)
 {
     if (!overridePath().isEmpty()) {
         auto s = std::make_unique<QSettings>(overridePath(), QSettings::IniFormat);
-        s->beginGroup(QStringLiteral("kelvo/Tykeshot"));
+        s->beginGroup(kMaker + QLatin1Char('/') + key.join(QLatin1Char('/')));
         return s;
     }
-    // Machine-wide first (what the import wizard reads); a user without the
-    // right to write there still leaves the values in the user's own scope.
-    auto s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("kelvo"),
-                                         QStringLiteral("Tykeshot"));
-    if (!s->isWritable())
-        s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("kelvo"),
-                                        QStringLiteral("Tykeshot"));
+    const QString first = key.value(0);
+    std::unique_ptr<QSettings> s;
+    if (forWriting) {
+        s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::SystemScope, kMaker, first);
+        if (!s->isWritable())
+            s.reset();
+    }
+    if (!s)
+        s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kMaker, first);
+    if (key.size() > 1)
+        s->beginGroup(key.mid(1).join(QLatin1Char('/')));
     return s;
 }
 
@@ -36,13 +47,13 @@ void ProductRegistry::setLocationOverride(const QString &iniFile) { overridePath
 
 bool ProductRegistry::write(const QString &name, const QString &value)
 {
-    auto s = openStore();
-    s->setValue(name, value);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return writeValue({QStringLiteral("Tykeshot")}, name, value);
 }
 
-QString ProductRegistry::read(const QString &name) { return openStore()->value(name).toString(); }
+QString ProductRegistry::read(const QString &name)
+{
+    return readValue({QStringLiteral("Tykeshot")}, name).toString();
+}
 
 bool ProductRegistry::writeProgramValues(const QString &appPath, const QString &title)
 {
@@ -55,6 +66,51 @@ bool ProductRegistry::writeProgramValues(const QString &appPath, const QString &
 bool ProductRegistry::writeSource(const QString &databaseFile)
 {
     return write(QStringLiteral("Source"), QDir::toNativeSeparators(databaseFile));
+}
+
+QVariant ProductRegistry::readValue(const QStringList &key, const QString &name, const QVariant &fallback)
+{
+    return openKey(key, false)->value(name, fallback);
+}
+
+bool ProductRegistry::writeValue(const QStringList &key, const QString &name, const QVariant &value)
+{
+    auto s = openKey(key, true);
+    s->setValue(name, value);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+QStringList ProductRegistry::productKeys()
+{
+    QStringList keys;
+    if (!overridePath().isEmpty()) {
+        QSettings s(overridePath(), QSettings::IniFormat);
+        s.beginGroup(kMaker);
+        keys = s.childGroups();
+    } else {
+#ifdef Q_OS_WIN
+        for (const char *root : {"HKEY_LOCAL_MACHINE\\Software\\", "HKEY_CURRENT_USER\\Software\\"}) {
+            QSettings s(QString::fromLatin1(root) + kMaker, QSettings::NativeFormat);
+            keys += s.childGroups();
+        }
+#else
+        // One file per key in the maker's folder, machine-wide and the user's own.
+        for (QSettings::Scope scope : {QSettings::SystemScope, QSettings::UserScope}) {
+            const QSettings probe(QSettings::NativeFormat, scope, kMaker, QStringLiteral("probe"));
+            const QDir dir = QFileInfo(probe.fileName()).absoluteDir();
+            for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.conf")}, QDir::Files))
+                keys << f.completeBaseName();
+        }
+#endif
+    }
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    keys.erase(std::unique(keys.begin(), keys.end(),
+                           [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
+               keys.end());
+    return keys;
 }
 
 } // namespace tyke

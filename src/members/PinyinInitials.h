@@ -1,9 +1,3 @@
-// Upper-case pinyin initials of Chinese text (PYCode), on ICU's Han-Latin transliterator.
+// PinyinInitials lives in foundation so that Loadwell can fill PYCode too.
 #pragma once
-#include <QString>
-
-namespace tyke {
-// Each Chinese character becomes the first letter of its pinyin, upper case;
-// every other character is kept as it is ("张三a1" -> "ZSa1").
-QString PinyinInitials(const QString &text);
-} // namespace tyke
+#include "foundation/PinyinInitials.h"

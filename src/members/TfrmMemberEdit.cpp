@@ -16,7 +16,7 @@
 #include "members/CardReader.h"
 #include "members/LunarCalendar.h"
 #include "members/MemberPhotoStore.h"
-#include "members/PinyinInitials.h"
+#include "foundation/PinyinInitials.h"
 #include "members/TfrmCashInModalEdit.h"
 #include "members/TfrmModalSelect.h"
 #include "members/TfrmSalePasswordEdit.h"

@@ -11,7 +11,7 @@
 #include "framework/FrameworkContext.h"
 #include "members/LedgerSql.h"
 #include "members/LedgerText.h"
-#include "members/PinyinInitials.h"
+#include "foundation/PinyinInitials.h"
 #include "orders/PackageLineGrid.h"
 #include "orders/PackageLineStore.h"
 #include "orders/PrintInPrice.h"

@@ -1,5 +1,5 @@
 #include "members/LunarCalendar.h"
-#include "members/PinyinInitials.h"
+#include "foundation/PinyinInitials.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "members/PinyinInitials.h"
+#include "foundation/PinyinInitials.h"
 
 #include <QHash>
 #include <QMutex>
