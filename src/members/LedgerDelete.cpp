@@ -10,6 +10,14 @@ namespace tyke {
 
 namespace {
 
+// An order moved money, points and stock only when it was booked, which the
+// order save records as approval.
+bool orderBooked(const ResultSet &rec)
+{
+    const QVariant v = rec.value(0, QStringLiteral("Inspected"));
+    return !rec.hasColumn(QStringLiteral("Inspected")) || (!v.isNull() && v.toDouble() != 0.0);
+}
+
 // What deleting one record gives back to its member, as one batch.
 class RecordReversal {
 public:
@@ -144,6 +152,9 @@ DeleteOutcome DeleteGridRecord(Database &db, const QString &table, const QList<q
                 return fail();
             applied = (!inspected.isNull() && inspected.toDouble() != 0.0)
                 || (!link.isEmpty() && link.integer(0, QStringLiteral("CountID")) > 0);
+        } else if (table == QLatin1String("U_Sale")) {
+            // An order saved while orders waited for approval was never booked.
+            applied = orderBooked(rec);
         }
         const QString reversal = applied ? RecordReversal(conn, read, table, rec).build(id, &ok) : QString();
         if ((applied && !ok) || !ledger::runBatch(conn, reversal))

@@ -92,6 +92,8 @@ QString deleteCascadeSql(const SqlReader &read, const QString &table, qint64 id,
             + idText;
     }
     if (table == QLatin1String("U_Sale")) {
+        if (!restoreStock)
+            return fill(QStringLiteral("CascadeSale"), ids);
         const QString restore = stockRestoreSql(read, QStringLiteral("U_SaleP"), id, ok);
         return *ok ? fill(QStringLiteral("CascadeSale"), ids) + QStringLiteral(" GO ") + restore : QString();
     }

@@ -31,8 +31,8 @@ namespace ledger {
 QString adjustMemberColumnSql(const Connection &conn, const QString &column, qint64 memberId, double value, bool *ok);
 QString reverseVoucherPointsSql(const SqlReader &read, qint64 voucherId, qint64 memberId, double points,
                                 const QString &table, bool *ok);
-// restoreStock false: an exchange that never took its stock (waiting for approval)
-// gives none back.
+// restoreStock false: an exchange or order that never took its stock (waiting for
+// approval) gives none back.
 QString deleteCascadeSql(const SqlReader &read, const QString &table, qint64 id, bool *ok, bool restoreStock = true);
 
 // Runs a " GO " batch statement by statement on the connection, inside whatever

@@ -58,6 +58,11 @@ QString CreditedDecreaseGuardedSql(qint64 memberId, Money amount)
     return guardedDecrease(QStringLiteral("Credited"), memberId, amount.abs().toSqlText());
 }
 
+QString AvailableCreditedDecreaseGuardedSql(qint64 memberId, Money amount)
+{
+    return guardedDecrease(QStringLiteral("AvailableCredited"), memberId, amount.abs().toSqlText());
+}
+
 QString PointDecreaseGuardedSql(qint64 memberId, double points)
 {
     return guardedDecrease(QStringLiteral("Point"), memberId, ledger::quantityText(std::fabs(points)));

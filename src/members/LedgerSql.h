@@ -28,6 +28,7 @@ QString CreditedChangeSql(qint64 memberId, Money amount);
 // the last statement changed no row. No trailing " GO ".
 QString AccountDecreaseGuardedSql(qint64 memberId, Money amount);
 QString CreditedDecreaseGuardedSql(qint64 memberId, Money amount);
+QString AvailableCreditedDecreaseGuardedSql(qint64 memberId, Money amount);
 QString PointDecreaseGuardedSql(qint64 memberId, double points);
 // Points go up by points; empty when the member's spending (threshold) has not
 // reached PointStart while UsePointStart is on, or when point approval is on.

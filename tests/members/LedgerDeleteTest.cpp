@@ -87,8 +87,8 @@ void buildStudio(TestDatabase &t, double orderPoints = 30)
     t.exec(QStringLiteral("INSERT INTO U_Product (ID, Name, Stocks, [Number]) VALUES (1, '相册', -1, 10)"));
     t.exec(QStringLiteral("INSERT INTO U_Product (ID, Name, Stocks, [Number]) VALUES (2, '摆台', 0, 5)"));
 
-    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code, StandardMoney, AccountPayable, CashIn, Account, Credited, Point) "
-                          "VALUES (10, 1, 'S10', 200, 180, 120, 40, 20, %1)").arg(orderPoints));
+    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code, StandardMoney, AccountPayable, CashIn, Account, Credited, Point, Inspected) "
+                          "VALUES (10, 1, 'S10', 200, 180, 120, 40, 20, %1, -1)").arg(orderPoints));
     t.exec(QStringLiteral("INSERT INTO U_SaleD (ID, MasterID) VALUES (1, 10)"));
     t.exec(QStringLiteral("INSERT INTO U_SaleD (ID, MasterID) VALUES (2, 10)"));
     t.exec(QStringLiteral("INSERT INTO U_SaleP (ID, MasterID, NameID, Stocks, [Number]) VALUES (1, 10, 1, -1, 2)"));
@@ -111,7 +111,7 @@ void buildStudio(TestDatabase &t, double orderPoints = 30)
     t.exec(QStringLiteral("INSERT INTO U_Point (ID, MemberID, Point, Type) VALUES (24, 1, 5, '充值积分')"));
     t.exec(QStringLiteral("INSERT INTO R_Point (ID, PointID, CashInID) VALUES (5, 24, 31)"));
 
-    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code, StandardMoney, AccountPayable, Point) VALUES (11, 2, 'S11', 90, 90, 9)"));
+    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code, StandardMoney, AccountPayable, Point, Inspected) VALUES (11, 2, 'S11', 90, 90, 9, -1)"));
     t.exec(QStringLiteral("INSERT INTO U_SaleD (ID, MasterID) VALUES (3, 11)"));
     t.exec(QStringLiteral("INSERT INTO U_SaleP (ID, MasterID, NameID, Stocks, [Number]) VALUES (3, 11, 1, -1, 1)"));
     t.exec(QStringLiteral("INSERT INTO U_Exchange (ID, NameID, Point) VALUES (41, 2, 10)"));
@@ -198,6 +198,27 @@ TEST_P(LedgerDeleteOrder, UndoesTheOrderOnTheMemberStockAndLinkedVouchers)
     EXPECT_EQ(count(t, QStringLiteral("U_CashIn WHERE ID IN (31, 32)")), 2);
     EXPECT_EQ(count(t, QStringLiteral("R_Point WHERE SaleID = 10")), 0);
     EXPECT_EQ(count(t, QStringLiteral("R_Point")), 2);
+}
+
+TEST(LedgerDelete, OrderNeverBookedGivesNothingBackButGoesWithItsRows)
+{
+    TestDatabase t;
+    buildStudio(t);
+    // Saved while orders waited for approval: no points, totals or stock moved.
+    t.exec(QStringLiteral("UPDATE U_Sale SET Inspected = 0, InspectingState = '提交审核' WHERE ID = 10"));
+    Answers a;
+    ASSERT_EQ(DeleteGridRecord(t.db(), QStringLiteral("U_Sale"), {10}, a.prompts()), DeleteOutcome::Deleted)
+        << t.db().lastError().message.toStdString();
+    EXPECT_DOUBLE_EQ(memberNumber(t, 1, "Point"), 200);
+    EXPECT_EQ(memberMoney(t, 1, "Account"), money("100"));
+    EXPECT_EQ(memberMoney(t, 1, "AvailableCredited"), money("80"));
+    EXPECT_EQ(memberMoney(t, 1, "AllPayment"), money("1000"));
+    EXPECT_DOUBLE_EQ(memberNumber(t, 2, "Point"), 60);
+    EXPECT_DOUBLE_EQ(stockOf(t, 1), 10);
+    EXPECT_EQ(count(t, QStringLiteral("U_Sale WHERE ID = 10")), 0);
+    EXPECT_EQ(count(t, QStringLiteral("U_SaleP WHERE MasterID = 10")), 0);
+    EXPECT_EQ(count(t, QStringLiteral("U_SaleD WHERE MasterID = 10")), 0);
+    EXPECT_EQ(count(t, QStringLiteral("R_Point WHERE SaleID = 10")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ledger, LedgerDeleteOrder,

@@ -149,8 +149,9 @@ private:
         const double p = pick(-2, 40);
         const std::vector<Line> ls = lines();
         QString batch = writeLines(QStringLiteral("U_SaleP"), id, ls);
-        batch += QStringLiteral("INSERT INTO U_Sale (ID, NameID, StandardMoney, AccountPayable, CashIn, Account, Credited, Point) "
-                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8) GO ")
+        // Booked at once (approved), as orders are while they need no approval.
+        batch += QStringLiteral("INSERT INTO U_Sale (ID, NameID, StandardMoney, AccountPayable, CashIn, Account, Credited, Point, Inspected) "
+                                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, -1) GO ")
                      .arg(id).arg(m).arg(standard.toSqlText(), payable.toSqlText(), c.toSqlText(), a.toSqlText(), r.toSqlText())
                      .arg(ledger::quantityText(p));
         if (p != 0)
