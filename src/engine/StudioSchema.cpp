@@ -246,6 +246,8 @@ SchemaDefinition studioMainSchema()
                                               "CREATE INDEX IX_SaleD_DesignDate ON U_SaleD(DesignDate);"
                                               "CREATE INDEX IX_SaleD_PublishedDate ON U_SaleD(PublishedDate);"
                                               "CREATE INDEX IX_SaleD_GetDate ON U_SaleD(GetDate)")});
+    // A photo of an order carries the remark typed beside it in the photo grids.
+    s.migrations.push_back({7, QStringLiteral("ALTER TABLE U_Photo ADD COLUMN Remark ") + declaredType(QStringLiteral("M"))});
     return s;
 }
 
@@ -258,7 +260,13 @@ SchemaDefinition studioSmsSchema()
     return s;
 }
 
-std::vector<SchemaColumn> studioMainColumns() { return columnsOf(kMainTables); }
+std::vector<SchemaColumn> studioMainColumns()
+{
+    std::vector<SchemaColumn> out = columnsOf(kMainTables);
+    // Columns added by later steps.
+    out.push_back({QStringLiteral("U_Photo"), QStringLiteral("Remark"), QStringLiteral("M")});
+    return out;
+}
 std::vector<SchemaColumn> studioSmsColumns()
 {
     // As the latest step left them.
