@@ -247,7 +247,7 @@ SchemaDefinition studioMainSchema()
                                               "CREATE INDEX IX_SaleD_PublishedDate ON U_SaleD(PublishedDate);"
                                               "CREATE INDEX IX_SaleD_GetDate ON U_SaleD(GetDate)")});
     // A photo of an order carries the remark typed beside it in the photo grids.
-    s.migrations.push_back({7, QStringLiteral("ALTER TABLE U_Photo ADD COLUMN Remark ") + declaredType(QStringLiteral("M"))});
+    s.migrations.push_back({6, QStringLiteral("ALTER TABLE U_Photo ADD COLUMN Remark ") + declaredType(QStringLiteral("M"))});
     return s;
 }
 
