@@ -678,13 +678,16 @@ bool Connection::executeNative(const QString &sqliteSql)
     return true;
 }
 
-bool Connection::begin()
+bool Connection::begin(bool immediate)
 {
-    const QByteArray sql = "SAVEPOINT tx" + QByteArray::number(m_depth + 1);
+    const bool outer = m_depth == 0 && immediate;
+    const QByteArray sql = outer ? QByteArray("BEGIN IMMEDIATE") : "SAVEPOINT tx" + QByteArray::number(m_depth + 1);
     if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         setError(sqlite3_errcode(m_db), sqliteMessage(m_db), QString(), QString::fromUtf8(sql));
         return false;
     }
+    if (m_depth == 0)
+        m_outerImmediate = outer;
     ++m_depth;
     return true;
 }
@@ -693,7 +696,8 @@ bool Connection::commit()
 {
     if (m_depth <= 0)
         return false;
-    const QByteArray sql = "RELEASE tx" + QByteArray::number(m_depth);
+    const QByteArray sql = m_depth == 1 && m_outerImmediate ? QByteArray("COMMIT")
+                                                            : "RELEASE tx" + QByteArray::number(m_depth);
     if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         setError(sqlite3_errcode(m_db), sqliteMessage(m_db), QString(), QString::fromUtf8(sql));
         rollback();
@@ -708,7 +712,7 @@ void Connection::rollback()
     if (m_depth <= 0)
         return;
     const QByteArray n = QByteArray::number(m_depth);
-    const QByteArray sql = "ROLLBACK TO tx" + n + "; RELEASE tx" + n;
+    const QByteArray sql = m_depth == 1 && m_outerImmediate ? QByteArray("ROLLBACK") : "ROLLBACK TO tx" + n + "; RELEASE tx" + n;
     sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
     --m_depth;
     // A rolled-back DDL step leaves cached kinds and statements stale.

@@ -60,7 +60,11 @@ public:
     bool executeNative(const QString &sqliteSql);
 
     // Nested transactions are savepoints. Returns false when it could not begin.
-    bool begin();
+    // A writing transaction (immediate) takes the file's write lock at once when
+    // it is the outermost one, so what it reads before writing (MAX(ID), a balance)
+    // cannot be changed by another desk before it commits; another desk's writer
+    // waits for it rather than failing halfway.
+    bool begin(bool immediate = false);
     bool commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
@@ -101,6 +105,7 @@ private:
     Clock m_clock;
     EngineError m_error;
     int m_depth = 0;
+    bool m_outerImmediate = false;
     std::unique_ptr<ConnectionTypes> m_types;
     std::unique_ptr<JetTranslator> m_translator;
     std::unique_ptr<StatementCache> m_statements;
@@ -112,7 +117,8 @@ private:
 // Makes a Transaction roll back unless committed (scope guard).
 class Transaction {
 public:
-    explicit Transaction(Connection &c) : m_c(c), m_active(c.begin()) {}
+    enum Kind { Deferred, Write };
+    explicit Transaction(Connection &c, Kind kind = Deferred) : m_c(c), m_active(c.begin(kind == Write)) {}
     ~Transaction() { if (m_active) m_c.rollback(); }
     bool isActive() const { return m_active; }
     bool commit() { if (!m_active) return false; m_active = false; return m_c.commit(); }

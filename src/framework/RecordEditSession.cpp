@@ -35,16 +35,20 @@ bool RecordEditSession::StartRecord()
     Database &db = m_data.database();
     switch (m_mode) {
     case EditMode::Add: {
+        // The number is only looked at here (the table answers, the code the form
+        // proposes); the record's ID is taken inside the save's transaction, so
+        // two desks adding at once never get the same one.
         const int id = db.NextID(m_data.table());
         if (id <= 0) {
             if (m_inform)
                 m_inform(messages::kIdFailed);
             return false;
         }
-        RecordID = QString::number(id);
+        RecordID = QStringLiteral("0");
         RecordGuid = Database::NewGuid();
         if (m_useCode)
             RecordCode = db.CodeFormula(m_data.table(), id);
+        m_proposedCode = RecordCode;
         m_data.append();
         return true;
     }
@@ -65,26 +69,36 @@ bool RecordEditSession::SaveRecord(const std::function<void(QString &extraSql)> 
 {
     if (m_mode == EditMode::View)
         return true;
-    if (beforePost)
-        beforePost(ExtraSql);
-    ExtraSql += QLatin1Char(' ');
     Database &db = m_data.database();
     const EditRecordSet::Snapshot before = m_data.snapshot();
     const QStringList contextBefore = m_context;
+    const QString idBefore = RecordID;
+    const QString codeBefore = RecordCode;
     // Whatever fails, the form goes back to how it was before OK: the data set
-    // still holds the pending row, and the next attempt builds its statements afresh.
+    // still holds the pending row, a new record has no ID yet, and the next
+    // attempt builds its statements afresh.
     auto fail = [&](const QString &message) {
         m_data.restore(before);
         m_context = contextBefore;
+        RecordID = idBefore;
+        RecordCode = codeBefore;
         ExtraSql.clear();
         if (!message.isEmpty() && m_inform)
             m_inform(message);
         return false;
     };
-    // The editor's own statements and the record stand or fall together.
-    Transaction tx(db.connection());
+    // The new ID, the editor's reads and statements and the record stand or
+    // fall together; the write lock is held from the first read on.
+    Transaction tx(db.connection(), Transaction::Write);
     if (!tx.isActive())
         return fail(messages::kWriteFailed);
+    if (m_mode == EditMode::Add && m_data.state() == EditRecordSet::State::Insert && !takeNewId()) {
+        tx.rollback();
+        return fail(messages::kIdFailed);
+    }
+    if (beforePost)
+        beforePost(ExtraSql);
+    ExtraSql += QLatin1Char(' ');
     if (!ExtraSql.trimmed().isEmpty() && !db.ExecuteSql(ExtraSql)) {
         tx.rollback();
         return fail(QString()); // the executor has shown its message
@@ -105,6 +119,26 @@ bool RecordEditSession::SaveRecord(const std::function<void(QString &extraSql)> 
     if (!tx.commit()) {
         tx.rollback();
         return fail(messages::kWriteFailed);
+    }
+    return true;
+}
+
+bool RecordEditSession::takeNewId()
+{
+    Database &db = m_data.database();
+    const int id = db.NextID(m_data.table());
+    if (id <= 0)
+        return false;
+    RecordID = QString::number(id);
+    m_data.setValue(QStringLiteral("ID"), qint64(id));
+    // The proposed code followed the number seen when the record started; a
+    // code the person typed stays as typed.
+    if (m_useCode) {
+        const QString code = db.CodeFormula(m_data.table(), id);
+        const QVariant shown = m_data.value(QStringLiteral("Code"));
+        if (m_data.isChanged(QStringLiteral("Code")) && shown.toString() == m_proposedCode && code != m_proposedCode)
+            m_data.setValue(QStringLiteral("Code"), code);
+        RecordCode = code;
     }
     return true;
 }

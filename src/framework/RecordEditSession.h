@@ -34,10 +34,12 @@ public:
     // Prepares the record for the mode; false when no ID could be allocated
     // (the contact-failure message has been shown and no row was added).
     bool StartRecord();
-    // Runs the extra statements, posts the record and then afterPost (the
-    // editor's own further writes), all in one transaction. On any failure the
-    // database, the data set and the counters are exactly as before the call,
-    // so the same save can be tried again.
+    // In one transaction: takes a new record's ID (RecordID, the row's ID and
+    // a proposed code follow it), runs beforePost (the editor's reads and
+    // statements), the extra statements, posts the record and then afterPost
+    // (the editor's own further writes). On any failure the database, the data
+    // set, RecordID ("0" for a new record) and the counters are exactly as
+    // before the call, so the same save can be tried again.
     bool SaveRecord(const std::function<void(QString &extraSql)> &beforePost,
                     const std::function<bool()> &afterPost = {});
     // The caption of a column in messages (the field's display name); the
@@ -56,12 +58,14 @@ public:
 
 private:
     QString refusalMessage() const;
+    bool takeNewId();
 
     EditRecordSet &m_data;
     EditMode m_mode;
     Inform m_inform;
     std::function<QString(const QString &)> m_captionOf;
     bool m_useCode = false;
+    QString m_proposedCode; // the code the form was given when the record started
     QStringList m_context;
     int m_position = 0;
     int m_added = 0;

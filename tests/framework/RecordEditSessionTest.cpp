@@ -1,10 +1,13 @@
 #include "engine/SqlText.h"
+#include "resources/StartingContent.h"
 #include "framework/DataListStore.h"
 #include "framework/EditRecordSet.h"
 #include "framework/RecordEditSession.h"
 #include "support/TestDatabase.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace tyke;
 
@@ -30,10 +33,13 @@ TEST(RecordEditSession, NewRecordOfAnEmptyTableGetsIdOne)
     EditRecordSet data(t.db(), QStringLiteral("U_Touch"));
     RecordEditSession s(data, EditMode::Add, [&](const QString &m) { t.messages() << m; });
     ASSERT_TRUE(s.StartRecord());
-    EXPECT_EQ(s.RecordID, QStringLiteral("1"));
+    EXPECT_EQ(s.RecordID, QStringLiteral("0")); // taken by the save
     EXPECT_EQ(s.RecordGuid.size(), 38);
     EXPECT_TRUE(s.RecordCode.isEmpty()); // numbering off
     EXPECT_EQ(data.state(), EditRecordSet::State::Insert);
+    ASSERT_TRUE(saveTouch(s, QStringLiteral("甲"), QString()));
+    EXPECT_EQ(s.RecordID, QStringLiteral("1"));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Name FROM U_Touch WHERE ID = 1")).toString(), QStringLiteral("甲"));
 }
 
 TEST(RecordEditSession, NoIdMeansNoRowAndTheContactMessage)
@@ -49,30 +55,98 @@ TEST(RecordEditSession, NoIdMeansNoRowAndTheContactMessage)
 TEST(RecordEditSession, SaveIsAllOrNothing)
 {
     test::TestDatabase t;
+    t.exec(QStringLiteral("DELETE FROM U_Touch"));
     EditRecordSet data(t.db(), QStringLiteral("U_Touch"));
     RecordEditSession s(data, EditMode::Add, [&](const QString &m) { t.messages() << m; });
     ASSERT_TRUE(s.StartRecord());
-    const QString id = s.RecordID;
+    const qint64 next = 1;
 
     // A failing extra statement: nothing of the batch stays and the record is not posted.
     EXPECT_FALSE(saveTouch(s, QStringLiteral("甲"),
                            QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (900, 'x') GO INSERT INTO U_Nothing VALUES (1) GO ")));
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Point WHERE ID = 900")).toInt(), 0);
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Touch WHERE ID = ") + id).toInt(), 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Touch WHERE ID >= %1").arg(next)).toInt(), 0);
     EXPECT_TRUE(s.ExtraSql.isEmpty());
+    EXPECT_EQ(s.RecordID, QStringLiteral("0"));
 
-    // A post that fails after the extra statements ran leaves those out as well.
-    t.exec(QStringLiteral("INSERT INTO U_Touch (ID, Name) VALUES (") + id + QStringLiteral(", 'taken')"));
+    // A post that fails after the extra statements ran leaves those out as well. The
+    // editor's statements already know the record's ID: here one takes it first.
     t.messages().clear();
-    EXPECT_FALSE(saveTouch(s, QStringLiteral("乙"), QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (901, 'y') GO ")));
+    QString idSeen;
+    EXPECT_FALSE(s.SaveRecord([&](QString &sql) {
+        idSeen = s.RecordID;
+        sql += QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (901, 'y') GO INSERT INTO U_Touch (ID, Name) VALUES (")
+            + s.RecordID + QStringLiteral(", 'taken') GO ");
+    }));
+    EXPECT_EQ(idSeen, QString::number(next));
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Point WHERE ID = 901")).toInt(), 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Touch WHERE ID >= %1").arg(next)).toInt(), 0);
     EXPECT_EQ(t.messages(), QStringList{messages::kWriteFailed});
+    EXPECT_EQ(s.RecordID, QStringLiteral("0"));
 
-    // With a free ID both land.
-    s.RecordID = QString::number(id.toLongLong() + 1);
-    EXPECT_TRUE(saveTouch(s, QStringLiteral("丙"), QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (902, 'z') GO ")));
+    // Tried again, both land, under the ID the statements were given.
+    EXPECT_TRUE(s.SaveRecord([&](QString &sql) {
+        idSeen = s.RecordID;
+        sql += QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (902, 'z') GO ");
+    }));
+    EXPECT_EQ(s.RecordID, QString::number(next));
+    EXPECT_EQ(idSeen, s.RecordID);
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Point WHERE ID = 902")).toInt(), 1);
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Name FROM U_Touch WHERE ID = ") + s.RecordID).toString(), QStringLiteral("丙"));
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Name FROM U_Touch WHERE ID = ") + s.RecordID).toString(), QStringLiteral("甲"));
+}
+
+TEST(RecordEditSession, TwoDesksAddingAtOnceEachGetTheirOwnId)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("studio.db"));
+    QStringList shown;
+    auto openDesk = [&] {
+        QString error;
+        auto conn = Connection::open(file, mainDatabaseDefinition(), nullptr, &error);
+        EXPECT_TRUE(conn) << error.toStdString();
+        return std::make_unique<Database>(std::move(conn), QStringLiteral("Tykeshot"), [&](const QString &m) { shown << m; });
+    };
+    auto deskA = openDesk();
+    auto deskB = openDesk();
+    ASSERT_TRUE(deskA->connection().execute(QStringLiteral("DELETE FROM U_Touch")));
+    // Desk B does not wait the usual seconds for a busy file.
+    sqlite3_busy_timeout(deskB->connection().nativeHandle(), 20);
+
+    EditRecordSet dataA(*deskA, QStringLiteral("U_Touch")), dataB(*deskB, QStringLiteral("U_Touch"));
+    RecordEditSession a(dataA, EditMode::Add, [&](const QString &m) { shown << m; });
+    RecordEditSession b(dataB, EditMode::Add, [&](const QString &m) { shown << m; });
+    ASSERT_TRUE(a.StartRecord());
+    ASSERT_TRUE(b.StartRecord());
+
+    // Desk B presses OK while desk A's save is between its reads and its post:
+    // B cannot take the ID A is about to use, and its form stays as it was.
+    bool bSaved = true;
+    int depthInBeforePost = 0;
+    a.data().setValue(QStringLiteral("Name"), QStringLiteral("甲"));
+    ASSERT_TRUE(a.SaveRecord([&](QString &sql) {
+        depthInBeforePost = deskA->connection().transactionDepth();
+        bSaved = saveTouch(b, QStringLiteral("乙"), QString());
+        sql += QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (%1, 'a') GO ").arg(900 + a.RecordID.toInt());
+    })) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(depthInBeforePost, 0);
+    EXPECT_FALSE(bSaved);
+    EXPECT_EQ(b.RecordID, QStringLiteral("0"));
+    EXPECT_EQ(dataB.state(), EditRecordSet::State::Insert);
+    EXPECT_EQ(a.RecordID, QStringLiteral("1"));
+
+    // OK again at desk B: its record follows A's.
+    ASSERT_TRUE(saveTouch(b, QStringLiteral("乙"), QString())) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(b.RecordID, QStringLiteral("2"));
+    ResultSet rows;
+    ASSERT_TRUE(deskA->connection().select(QStringLiteral("SELECT ID, Name FROM U_Touch ORDER BY ID"), rows));
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.text(0, QStringLiteral("Name")), QStringLiteral("甲"));
+    EXPECT_EQ(rows.text(1, QStringLiteral("Name")), QStringLiteral("乙"));
+    EXPECT_EQ(rows.integer(1, QStringLiteral("ID")), 2);
+    ResultSet point;
+    ASSERT_TRUE(deskA->connection().select(QStringLiteral("SELECT Name FROM U_Point WHERE ID = 901"), point));
+    ASSERT_EQ(point.rowCount(), 1);
+    EXPECT_EQ(point.text(0, QStringLiteral("Name")), QStringLiteral("a"));
 }
 
 TEST(RecordEditSession, NextThreeTimesThenCloseKeepsThree)
@@ -108,6 +182,8 @@ TEST(RecordEditSession, NextAfterAChangeContinuesWithANewRecord)
     ASSERT_TRUE(s.Next([&] { return saveTouch(s, QStringLiteral("新's"), QString()); }));
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT Name FROM U_Touch WHERE ID = 5")).toString(), QStringLiteral("新's"));
     EXPECT_EQ(s.mode(), EditMode::Add);
+    EXPECT_EQ(s.RecordID, QStringLiteral("0"));
+    ASSERT_TRUE(saveTouch(s, QStringLiteral("下一条"), QString()));
     EXPECT_EQ(s.RecordID, QStringLiteral("6"));
 }
 
