@@ -10,8 +10,7 @@ endfunction()
 
 # One test program per test folder; every TEST in it becomes a ctest case.
 function(tyke_test_folder name dir)
-  # LOCK: a resource the folder's cases use that only one process may hold at a time.
-  cmake_parse_arguments(ARG "" "LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   if(NOT _src)
     return()
@@ -21,10 +20,6 @@ function(tyke_test_folder name dir)
   # the shared main lives in the support library; keep it from being dropped
   target_link_options(${name} PRIVATE -Wl,--whole-archive $<TARGET_FILE:tyke_test_support> -Wl,--no-whole-archive)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  set(_lock)
-  if(ARG_LOCK)
-    set(_lock RESOURCE_LOCK ${ARG_LOCK})
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TYKESHOT_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" ${_lock})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TYKESHOT_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
 endfunction()

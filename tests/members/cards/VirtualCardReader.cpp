@@ -7,6 +7,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <optional>
 #include <unistd.h>
@@ -83,6 +85,13 @@ std::unique_ptr<VirtualCardReader> VirtualCardReader::start(QString *whyNot, QSt
         *whyNot = QStringLiteral("pcscd cannot be started here: it needs root for /run/pcscd");
         return nullptr;
     }
+    // Test programs run side by side; each waits for its turn before it looks for another daemon.
+    std::unique_ptr<VirtualCardReader> r(new VirtualCardReader);
+    r->m_turn = ::open("/tmp/tykeshot-test-pcscd.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (r->m_turn < 0 || ::flock(r->m_turn, LOCK_EX) != 0) {
+        *failure = QStringLiteral("cannot take the test's pcscd lock file");
+        return nullptr;
+    }
     if (listedReaders()) {
         *whyNot = QStringLiteral("another pcscd is running on this machine");
         return nullptr;
@@ -91,7 +100,6 @@ std::unique_ptr<VirtualCardReader> VirtualCardReader::start(QString *whyNot, QSt
         *failure = QStringLiteral("pcscd or the vpcd driver is missing (scripts/deps installs them)");
         return nullptr;
     }
-    std::unique_ptr<VirtualCardReader> r(new VirtualCardReader);
     r->m_port = freePort();
     QFile conf(r->m_configDir.filePath(QStringLiteral("vpcd")));
     if (r->m_port == 0 || !conf.open(QIODevice::WriteOnly)) {
@@ -148,6 +156,8 @@ VirtualCardReader::~VirtualCardReader()
             m_daemon->waitForFinished(2000);
         }
     }
+    if (m_turn >= 0)
+        ::close(m_turn); // gives the turn to the next test
 }
 
 bool VirtualCardReader::insert(Sle4442Card *card)

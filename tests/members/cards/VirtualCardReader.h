@@ -31,6 +31,7 @@ private:
     bool waitForCard(bool present);
     void serve(int socket, Sle4442Card *card);
 
+    int m_turn = -1; // the lock file held while this daemon exists: one test's pcscd at a time
     QTemporaryDir m_configDir;
     std::unique_ptr<QProcess> m_daemon;
     quint16 m_port = 0;
