@@ -1,6 +1,7 @@
 #include "analysis/AnalysisStore.h"
 
 #include "engine/Database.h"
+#include "foundation/MessageBoxes.h"
 #include "engine/SqlText.h"
 #include "resources/StringTable.h"
 
@@ -11,6 +12,11 @@ namespace tyke {
 namespace {
 QString s(const char *key) { return Str(QStringLiteral("AnalysisSql/") + QLatin1String(key)); }
 const QString kTable = QStringLiteral("S_Analysis");
+bool writeFailed()
+{
+    ShowInformation(nullptr, messages::kWriteFailed);
+    return false;
+}
 } // namespace
 
 QList<AnalysisDefinition> AnalysisStore::children(qint64 parentId, bool *ok) const
@@ -51,6 +57,11 @@ bool AnalysisStore::saveChartType(qint64 id, int chartType)
 
 bool AnalysisStore::saveCopy(AnalysisDefinition &copy)
 {
+    // The id is taken inside the transaction that stores the row: two desks saving
+    // at the same moment never share one.
+    Transaction tx(m_db.connection());
+    if (!tx.isActive())
+        return writeFailed();
     const int id = m_db.NextID(kTable);
     if (id <= 0)
         return false;
@@ -60,6 +71,8 @@ bool AnalysisStore::saveCopy(AnalysisDefinition &copy)
         sql::quote(copy.fastQuery), sql::quote(copy.myQuery), sql::quote(copy.tableName), sql::quote(copy.sqlScript));
     if (!m_db.ExecuteSql(insert))
         return false;
+    if (!tx.commit())
+        return writeFailed();
     copy.id = id;
     copy.module = m_module;
     return true;
@@ -67,7 +80,11 @@ bool AnalysisStore::saveCopy(AnalysisDefinition &copy)
 
 bool AnalysisStore::remove(qint64 id)
 {
-    // The whole subtree, so that no saved copy is left without its analysis.
+    // The whole subtree, so that no saved copy is left without its analysis; read in
+    // the delete's transaction, so a copy saved meanwhile is not left behind.
+    Transaction tx(m_db.connection());
+    if (!tx.isActive())
+        return writeFailed();
     QList<qint64> doomed{id};
     QSet<qint64> seen{id};
     for (int i = 0; i < doomed.size(); ++i) {
@@ -85,7 +102,9 @@ bool AnalysisStore::remove(qint64 id)
     QStringList batch;
     for (qint64 d : doomed)
         batch << s("Delete").arg(kTable, sql::number(d));
-    return m_db.ExecuteSql(batch.join(QStringLiteral(" GO ")));
+    if (!m_db.ExecuteSql(batch.join(QStringLiteral(" GO "))))
+        return false;
+    return tx.commit() || writeFailed();
 }
 
 } // namespace tyke

@@ -19,8 +19,8 @@ public:
     QList<AnalysisDefinition> children(qint64 parentId, bool *ok = nullptr) const;
     bool rename(qint64 id, const QString &name);
     bool saveChartType(qint64 id, int chartType);
-    // Stores a copy below its analysis with the next free id; the id is written
-    // back into copy. One statement: nothing is stored when it fails.
+    // Stores a copy below its analysis with the next free id, taken in the same
+    // transaction; the id is written back into copy. Nothing is stored when it fails.
     bool saveCopy(AnalysisDefinition &copy);
     // Deletes the analysis and everything saved below it, in one transaction.
     bool remove(qint64 id);
