@@ -20,6 +20,8 @@ QString DatabaseFileLock::lockFileOf(const QString &databaseFile)
     return QFileInfo(databaseFile).absoluteFilePath() + QStringLiteral(".lock");
 }
 
+QString DatabaseFileLock::lockFile() const { return m_lock->fileName(); }
+
 bool DatabaseFileLock::tryLock() { return m_lock->isLocked() || m_lock->tryLock(0); }
 
 void DatabaseFileLock::unlock()
@@ -29,6 +31,8 @@ void DatabaseFileLock::unlock()
 }
 
 bool DatabaseFileLock::isLocked() const { return m_lock->isLocked(); }
+
+bool DatabaseFileLock::heldElsewhere() const { return m_lock->error() == QLockFile::LockFailedError; }
 
 QString DatabaseFileLock::holder() const
 {

@@ -19,11 +19,15 @@ public:
     DatabaseFileLock &operator=(const DatabaseFileLock &) = delete;
 
     static QString lockFileOf(const QString &databaseFile);
+    QString lockFile() const;
 
     // False when another process holds it.
     bool tryLock();
     void unlock();
     bool isLocked() const;
+    // After a failed tryLock(): true when another holder has it, false when the lock
+    // file could not be made at all (a folder that cannot be written, say).
+    bool heldElsewhere() const;
     // The program holding the lock ("Loadwell"), empty when unknown or free.
     QString holder() const;
 

@@ -1,6 +1,7 @@
 #include "importer/ImportRunner.h"
 
 #include "engine/Database.h"
+#include "engine/DatabaseFileLock.h"
 #include "foundation/PinyinInitials.h"
 #include "importer/SourceReader.h"
 #include "importer/TargetDatabase.h"
@@ -34,6 +35,7 @@ struct ColumnPlan {
 };
 
 struct Target {
+    std::shared_ptr<DatabaseFileLock> lock;   // outlives conn: declared first
     std::unique_ptr<Connection> conn;
     std::unique_ptr<Transaction> tx;
     bool backedUp = false;
@@ -118,10 +120,18 @@ ImportResult ImportRunner::run(const std::atomic<bool> *cancel, const ProgressFn
         const QString key = QFileInfo(job.targetFile).absoluteFilePath();
         if (targets.count(key))
             continue;
+        // Held until the run ends, so that no restore or compaction swaps the file
+        // while rows are going into it.
         QString error;
+        std::shared_ptr<DatabaseFileLock> lock = job.targetLock;
+        if (!lock || !lock->isLocked() || lock->lockFile() != DatabaseFileLock::lockFileOf(key))
+            lock = lockStudioDatabase(job.targetFile, &error);
+        if (!lock)
+            return failWith(error);
         auto conn = openExistingStudioDatabase(job.targetFile, &error);
         if (!conn)
             return failWith(error);
+        targets[key].lock = std::move(lock);
         targets[key].conn = std::move(conn);
     }
     for (auto &[file, t] : targets) {

@@ -13,6 +13,11 @@
 #include <QVector>
 #include <atomic>
 #include <functional>
+#include <memory>
+
+namespace tyke {
+class DatabaseFileLock;
+}
 
 namespace tyke::importer {
 
@@ -24,6 +29,9 @@ struct ImportFileJob {
     QString targetTable;     // U_Member or U_Product
     QString targetCaption;   // "Tykeshot 儿童摄影管理系统 会员表", for the log
     ImportMapping mapping;
+    // The caller's lock on targetFile when it already holds one (the wizard does);
+    // otherwise the run takes the lock itself and refuses when another holds it.
+    std::shared_ptr<DatabaseFileLock> targetLock;
 };
 
 struct ImportOptions {

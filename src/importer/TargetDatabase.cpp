@@ -7,14 +7,46 @@
 
 namespace tyke::importer {
 
+namespace {
+
+bool existingFile(const QFileInfo &fi, const QString &file, QString *error)
+{
+    if (!file.trimmed().isEmpty() && fi.isFile())
+        return true;
+    if (error)
+        *error = QStringLiteral("数据库文件不存在：") + file;
+    return false;
+}
+
+} // namespace
+
+std::shared_ptr<DatabaseFileLock> lockStudioDatabase(const QString &file, QString *error)
+{
+    // A mistyped path says so, rather than that the file is in use.
+    const QFileInfo fi(file);
+    if (!existingFile(fi, file, error))
+        return nullptr;
+    auto lock = std::make_shared<DatabaseFileLock>(fi.absoluteFilePath());
+    if (lock->tryLock())
+        return lock;
+    if (error) {
+        if (lock->heldElsewhere()) {
+            const QString holder = lock->holder();
+            *error = QStringLiteral("数据库正由%1独占使用（例如正在恢复备份或压缩数据库），请等它完成后再试：")
+                         .arg(holder.isEmpty() ? QStringLiteral("另一个程序") : QStringLiteral(" ") + holder + QStringLiteral(" "))
+                     + file;
+        } else {
+            *error = QStringLiteral("不能在数据库所在的文件夹中建立锁文件，请检查该文件夹的写入权限：") + file;
+        }
+    }
+    return nullptr;
+}
+
 std::unique_ptr<Connection> openExistingStudioDatabase(const QString &file, QString *error)
 {
     const QFileInfo fi(file);
-    if (file.trimmed().isEmpty() || !fi.isFile()) {
-        if (error)
-            *error = QStringLiteral("数据库文件不存在：") + file;
+    if (!existingFile(fi, file, error))
         return nullptr;
-    }
     OpenStatus status = OpenStatus::Failed;
     QString detail;
     auto c = Connection::open(fi.absoluteFilePath(), mainDatabaseDefinition(), &status, &detail);
@@ -32,10 +64,14 @@ std::unique_ptr<Connection> openExistingStudioDatabase(const QString &file, QStr
 
 std::unique_ptr<TargetDatabase> TargetDatabase::open(const QString &file, QString *error)
 {
+    // The lock first: the file must not be swapped between the check and the open.
+    auto lock = lockStudioDatabase(file, error);
+    if (!lock)
+        return nullptr;
     auto c = openExistingStudioDatabase(file, error);
     if (!c)
         return nullptr;
-    return std::unique_ptr<TargetDatabase>(new TargetDatabase(std::move(c)));
+    return std::unique_ptr<TargetDatabase>(new TargetDatabase(std::move(lock), std::move(c)));
 }
 
 QVector<TargetChoice> TargetDatabase::targetChoices(const QString &table)

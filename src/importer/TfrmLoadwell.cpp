@@ -224,6 +224,13 @@ void TfrmLoadwell::testConnection()
         ShowInformation(this, L("ConnectFailed") + QStringLiteral("\n") + L("NoDriver"));
         return;
     }
+    // A database already chosen is open and locked by this wizard: it is connected.
+    for (const Target &t : m_targets) {
+        if (QFileInfo(t.db->file()) == QFileInfo(address)) {
+            ShowInformation(this, L("Connected"));
+            return;
+        }
+    }
     QString error;
     ShowInformation(this, TargetDatabase::open(address, &error) ? L("Connected") : L("ConnectFailed") + QStringLiteral("\n") + error);
 }
@@ -525,6 +532,7 @@ bool TfrmLoadwell::finish()
         job.kind = s.kind;
         job.sourceTable = s.table;
         job.targetFile = m_targets[size_t(tt.product)].db->file();
+        job.targetLock = m_targets[size_t(tt.product)].db->lock();
         job.targetTable = tt.table;
         job.targetCaption = tt.caption;
         job.mapping = s.mapping;

@@ -1,6 +1,7 @@
 // Importing into a studio database file: exact values, refused rows with their
 // reasons, all or nothing, the clear box, IDs, related choices, the targets allowed.
 #include "importer/FixtureWriters.h"
+#include "foundation/DatabaseRestore.h"
 #include "foundation/StoredTextCipher.h"
 #include "importer/ImportRunner.h"
 #include "importer/TargetDatabase.h"
@@ -439,6 +440,51 @@ TEST(ImportRunnerTest, TargetsAndFieldsAreChecked)
     QString error;
     EXPECT_FALSE(TargetDatabase::open(path, &error)) << "a text file is no studio database";
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ImportRunnerTest, TheDatabaseLockIsHeldWhileTheFileIsOpenAndRespectedWhenAnotherHoldsIt)
+{
+    Studio st;
+    const QString path = st.csv(QStringLiteral("members.csv"), QStringLiteral("姓名\n甲\n"));
+    const ImportFileJob job = memberJob(st, path, SourceKind::Csv, QStringLiteral("members.csv"), {map(QStringLiteral("姓名"), QStringLiteral("Name"))});
+
+    // A restore holding the lock: the wizard neither opens the file nor imports into it.
+    {
+        DatabaseRestore restore(st.file);
+        ASSERT_TRUE(restore.lock());
+        QString error;
+        EXPECT_FALSE(TargetDatabase::open(st.file, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("独占使用"))) << s(error);
+        const ImportResult r = ImportRunner({job}, {}).run();
+        EXPECT_EQ(r.outcome, ImportResult::Failed);
+        EXPECT_TRUE(r.error.contains(QStringLiteral("独占使用"))) << s(r.error);
+        EXPECT_EQ(st.count(QStringLiteral("U_Member")), 0);
+    }
+
+    // The wizard holding the file: no restore until it lets go.
+    {
+        QString error;
+        auto db = TargetDatabase::open(st.file, &error);
+        ASSERT_TRUE(db) << s(error);
+        EXPECT_FALSE(DatabaseRestore(st.file).lock()) << "the wizard has the file open";
+        ImportFileJob shared = job;
+        shared.targetLock = db->lock();
+        const ImportResult r = ImportRunner({shared}, {}).run();
+        EXPECT_EQ(r.outcome, ImportResult::Done) << "a run shares the wizard's lock: " << s(r.error);
+        EXPECT_FALSE(DatabaseRestore(st.file).lock()) << "still open in the wizard after the run";
+    }
+    EXPECT_TRUE(DatabaseRestore(st.file).lock()) << "closed: the lock is free again";
+
+    // A run on its own holds the lock from before the first row until it has saved.
+    bool probed = false;
+    const ImportResult r = ImportRunner({job}, {}).run(nullptr, {}, [&](const QString &) {
+        EXPECT_FALSE(DatabaseRestore(st.file).lock()) << "a restore during the run";
+        probed = true;
+    });
+    EXPECT_EQ(r.outcome, ImportResult::Done) << s(r.error);
+    EXPECT_TRUE(probed);
+    EXPECT_TRUE(DatabaseRestore(st.file).lock());
+    EXPECT_EQ(st.count(QStringLiteral("U_Member")), 2);
 }
 
 TEST(ImportRunnerTest, FilesWithoutMappingAreSkipped)

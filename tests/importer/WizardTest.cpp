@@ -1,6 +1,7 @@
 // Product discovery from the registry values and the wizard taken page by page
 // as a person would: straight to the sources, a workbook mapped and imported.
 #include "importer/FixtureWriters.h"
+#include "foundation/DatabaseRestore.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProductRegistry.h"
 #include "importer/InstalledProducts.h"
@@ -294,10 +295,21 @@ TEST(WizardTest, WithNothingRegisteredTheDatabaseFileCanBeTyped)
         ASSERT_EQ(w.productCombo()->count(), 1);
         EXPECT_FALSE(w.addProduct()) << "no address yet";
         w.addressEdit()->setText(database);
+        {
+            // Being restored: refused with the reason, and nothing is added.
+            DatabaseRestore restore(database);
+            ASSERT_TRUE(restore.lock());
+            shown.clear();
+            EXPECT_FALSE(w.addProduct());
+            EXPECT_TRUE(shown.join(QString()).contains(QStringLiteral("独占使用"))) << s(shown.join(QLatin1Char('\n')));
+            EXPECT_EQ(w.productList()->topLevelItemCount(), 0);
+        }
         EXPECT_TRUE(w.addProduct()) << s(shown.join(QLatin1Char('\n')));
         EXPECT_EQ(w.productList()->topLevelItemCount(), 1);
+        EXPECT_FALSE(DatabaseRestore(database).lock()) << "the wizard has the file open";
         EXPECT_TRUE(w.goNext());
     }
+    EXPECT_TRUE(DatabaseRestore(database).lock()) << "the wizard is closed";
     setMessageInterceptor(nullptr);
     ProductRegistry::setLocationOverride(QString());
 }
