@@ -82,6 +82,9 @@ bool TOptionStore::SetOption(const QString &key, const QString &value, bool glob
         return true;
     }
 
+    // The IDs and their rows go in together: another desk cannot take the same IDs between them.
+    Connection &conn = m_db.connection();
+    Transaction tx(conn, conn.transactionDepth() == 0 ? Transaction::Immediate : Transaction::Nested);
     const int first = m_db.NextID(QStringLiteral("S_OptionInfo"));
     if (first <= 0)
         return false;
@@ -97,7 +100,7 @@ bool TOptionStore::SetOption(const QString &key, const QString &value, bool glob
     batch << insertSql(first, 0, key, value);
     if (!global)
         batch << insertSql(first + 1, m_personnelId, key, value);
-    if (!m_db.ExecuteSql(batch.join(QStringLiteral(" GO "))))
+    if (!m_db.ExecuteSql(batch.join(QStringLiteral(" GO "))) || !tx.commit())
         return false;
 
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)

@@ -67,10 +67,13 @@ QList<DataListEntry> DataListStore::userEntries(const QString &key, bool *ok)
 
 qint64 DataListStore::insertEntry(const QString &key, const QString &name, int order)
 {
+    // The ID and its row go in together: another desk cannot take the same ID between them.
+    Connection &conn = m_db.connection();
+    Transaction tx(conn, conn.transactionDepth() == 0 ? Transaction::Immediate : Transaction::Nested);
     const int id = m_db.NextID(QStringLiteral("S_CustomizeData"));
-    if (id <= 0)
+    if (id <= 0 || !m_db.ExecuteSql(insertStatement(id, name, key, order)))
         return 0;
-    return m_db.ExecuteSql(insertStatement(id, name, key, order)) ? id : 0;
+    return tx.commit() ? id : 0;
 }
 
 bool DataListStore::updateEntry(qint64 id, const QString &name, int order)

@@ -83,8 +83,11 @@ bool RecordEditSession::SaveRecord(const std::function<void(QString &extraSql)> 
         return false;
     };
     // The editor's own statements, every read and ID they depend on, and the
-    // record stand or fall together.
-    Transaction tx(db.connection());
+    // record stand or fall together. The file's write lock is taken at once, so a
+    // second desk saving meanwhile waits and then reads the first one's rows,
+    // rather than failing at its first write on what it read before.
+    Connection &conn = db.connection();
+    Transaction tx(conn, conn.transactionDepth() == 0 ? Transaction::Immediate : Transaction::Nested);
     if (!tx.isActive())
         return fail(messages::kWriteFailed);
     if (m_mode == EditMode::Add && !takeRecordId()) {

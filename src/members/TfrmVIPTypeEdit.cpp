@@ -379,6 +379,9 @@ bool TfrmVIPTypeEdit::save()
     }
     QTreeWidgetItem *parentItem = nullptr;
     QString sql;
+    // A new type's ID and its row go in together: another desk cannot take the same ID between them.
+    Connection &conn = m_db.connection();
+    Transaction tx(conn, conn.transactionDepth() == 0 ? Transaction::Immediate : Transaction::Nested);
     if (m_mode == NewSibling || m_mode == NewChild) {
         VIPTypePlacement p;
         if (m_mode == NewSibling) {
@@ -406,7 +409,7 @@ bool TfrmVIPTypeEdit::save()
     } else {
         return false;
     }
-    if (!m_db.ExecuteSql(sql))
+    if (!m_db.ExecuteSql(sql) || !tx.commit())
         return false;
     m_changed = true;
     QTreeWidgetItem *item = nullptr;

@@ -1,10 +1,13 @@
 #include "engine/SqlText.h"
 #include "framework/DataListStore.h"
+#include "resources/StartingContent.h"
 #include "framework/EditRecordSet.h"
 #include "framework/RecordEditSession.h"
 #include "support/TestDatabase.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace tyke;
 
@@ -20,6 +23,28 @@ bool saveTouch(RecordEditSession &s, const QString &name, const QString &extra)
     s.data().setValue(QStringLiteral("Name"), name);
     return s.SaveRecord([&](QString &sql) { sql += extra; });
 }
+
+// Two desks on one studio file, each with a connection of its own.
+struct TwoDesks {
+    QTemporaryDir dir;
+    QStringList shown;
+    std::unique_ptr<Database> a, b;
+    TwoDesks()
+    {
+        a = open();
+        b = open();
+        // Desk B does not wait the usual seconds when the file is busy.
+        sqlite3_busy_timeout(b->connection().nativeHandle(), 20);
+    }
+    std::unique_ptr<Database> open()
+    {
+        QString error;
+        auto conn = Connection::open(dir.filePath(QStringLiteral("studio.db")), mainDatabaseDefinition(), nullptr, &error);
+        EXPECT_TRUE(conn) << error.toStdString();
+        return std::make_unique<Database>(std::move(conn), QStringLiteral("Tykeshot"),
+                                          [this](const QString &m) { shown << m; });
+    }
+};
 
 } // namespace
 
@@ -106,6 +131,45 @@ TEST(RecordEditSession, NewRecordTakesItsIdInsideTheSave)
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT Name FROM U_Point WHERE ID = 903")).toString(), QStringLiteral("for %1").arg(shown + 1));
 }
 
+TEST(RecordEditSession, SecondDeskWaitsForTheFirstSaveInsteadOfFailingOnWhatItRead)
+{
+    // Desk B presses OK while desk A's save is between its reads and its post. A
+    // holds the write lock from its first read, so B's save cannot slip in with the
+    // ID A is about to use (which would make A fail at its first write); B is turned
+    // away whole, its form as before, and succeeds with the next ID afterwards.
+    TwoDesks desks;
+    ASSERT_TRUE(desks.a->connection().execute(QStringLiteral("DELETE FROM U_Touch")));
+    EditRecordSet dataA(*desks.a, QStringLiteral("U_Touch")), dataB(*desks.b, QStringLiteral("U_Touch"));
+    RecordEditSession a(dataA, EditMode::Add, [&](const QString &m) { desks.shown << m; });
+    RecordEditSession b(dataB, EditMode::Add, [&](const QString &m) { desks.shown << m; });
+    ASSERT_TRUE(a.StartRecord());
+    ASSERT_TRUE(b.StartRecord());
+
+    bool bSaved = true;
+    dataA.setValue(QStringLiteral("ID"), a.RecordID.toLongLong());
+    dataA.setValue(QStringLiteral("GUID"), a.RecordGuid);
+    dataA.setValue(QStringLiteral("Name"), QStringLiteral("甲"));
+    ASSERT_TRUE(a.SaveRecord([&](QString &sql) {
+        bSaved = saveTouch(b, QStringLiteral("乙"), QString());
+        sql += QStringLiteral("INSERT INTO U_Point (ID, Name) VALUES (%1, 'a') GO ").arg(900 + a.RecordID.toInt());
+    })) << desks.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(bSaved);
+    EXPECT_EQ(dataB.state(), EditRecordSet::State::Insert);
+    EXPECT_EQ(a.RecordID, QStringLiteral("1"));
+
+    desks.shown.clear();
+    ASSERT_TRUE(saveTouch(b, QStringLiteral("乙"), QString())) << desks.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(b.RecordID, QStringLiteral("2"));
+    ResultSet rows;
+    ASSERT_TRUE(desks.a->connection().select(QStringLiteral("SELECT ID, Name FROM U_Touch ORDER BY ID"), rows));
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.text(0, QStringLiteral("Name")), QStringLiteral("甲"));
+    EXPECT_EQ(rows.text(1, QStringLiteral("Name")), QStringLiteral("乙"));
+    ResultSet point;
+    ASSERT_TRUE(desks.a->connection().select(QStringLiteral("SELECT Name FROM U_Point WHERE ID = 901"), point));
+    ASSERT_EQ(point.rowCount(), 1);
+}
+
 TEST(RecordEditSession, RolledBackSaveKeepsTheIdItShowed)
 {
     test::TestDatabase t;
@@ -176,6 +240,36 @@ TEST(EditRecordSet, LiteralsByKind)
     };
     for (const auto &c : cases)
         EXPECT_EQ(EditRecordSet::literal(c.value, c.kind), c.literal) << c.name;
+}
+
+TEST(DataListStore, AnEntryTakesItsIdTogetherWithItsRow)
+{
+    // Between desk B's ID and its row, desk A tries to store a row under that ID:
+    // B holds the write lock from the ID on, so A is the one turned away and B's
+    // entry lands (were the ID read on its own, A's row would win and B's fail).
+    TwoDesks desks;
+    sqlite3_busy_timeout(desks.a->connection().nativeHandle(), 20);
+    DataListStore storeB(*desks.b);
+    const QString key = QStringLiteral("U_Test.Kind");
+    bool aStored = true;
+    bool tried = false;
+    desks.b->connection().setStatementHook([&](const QString &sql) {
+        if (!tried && sql.startsWith(QStringLiteral("INSERT INTO S_CustomizeData"))) {
+            tried = true;
+            const int seen = desks.a->NextID(QStringLiteral("S_CustomizeData"));
+            aStored = desks.a->connection().execute(QStringLiteral(
+                "INSERT INTO S_CustomizeData (ID, Name, ByUser, List, System) VALUES (%1, '甲', 'U_Test.Kind', 1, 0)").arg(seen));
+        }
+        return true;
+    });
+    const qint64 idB = storeB.insertEntry(key, QStringLiteral("乙"), 2);
+    ASSERT_TRUE(tried);
+    EXPECT_FALSE(aStored);
+    ASSERT_GT(idB, 0) << desks.shown.join(QLatin1Char('|')).toStdString();
+    const QList<DataListEntry> entries = DataListStore(*desks.a).userEntries(key);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].id, idB);
+    EXPECT_EQ(entries[0].name, QStringLiteral("乙"));
 }
 
 TEST(DataListStore, DropDownAndDialogEntries)
