@@ -379,6 +379,48 @@ std::unique_ptr<Connection> Connection::openInMemory(const SchemaDefinition &sch
     return c;
 }
 
+std::unique_ptr<Connection> Connection::openExisting(const QString &path, QString *error)
+{
+    if (path.isEmpty() || !looksLikeSqliteFile(path)) {
+        if (error)
+            *error = QStringLiteral("not a database: ") + path;
+        return nullptr;
+    }
+    std::unique_ptr<Connection> c(new Connection);
+    c->m_path = QFileInfo(path).absoluteFilePath();
+    const QByteArray p = c->m_path.toUtf8();
+    if (sqlite3_open_v2(p.constData(), &c->m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = sqliteMessage(c->m_db);
+        return nullptr;
+    }
+    if (!c->configure(error))
+        return nullptr;
+    return c;
+}
+
+namespace {
+int askInterrupt(void *arg)
+{
+    const auto *check = static_cast<const std::function<bool()> *>(arg);
+    return (*check)() ? 1 : 0;
+}
+} // namespace
+
+void Connection::setInterruptCheck(std::function<bool()> check)
+{
+    m_interrupt = std::move(check);
+    if (m_interrupt)
+        sqlite3_progress_handler(m_db, 4000, askInterrupt, &m_interrupt);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+bool Connection::wasInterrupted() const
+{
+    return m_error.code == SQLITE_INTERRUPT;
+}
+
 void Connection::setError(int code, const QString &message, const QString &jet, const QString &native)
 {
     m_error.code = code;

@@ -44,6 +44,9 @@ public:
                                             OpenStatus *status = nullptr, QString *error = nullptr);
     // A private in-memory database with the schema applied, for tests and tools.
     static std::unique_ptr<Connection> openInMemory(const SchemaDefinition &schema, QString *error = nullptr);
+    // A further connection to a file another connection already opened (and brought
+    // to its schema): for reading on another thread. No schema step runs here.
+    static std::unique_ptr<Connection> openExisting(const QString &path, QString *error = nullptr);
 
     QString path() const { return m_path; }
 
@@ -116,6 +119,11 @@ public:
     // Drops cached translations, statements and column kinds (after DDL).
     void schemaChanged();
 
+    // Asked every few thousand steps of a running statement; true stops it, and
+    // the statement fails with wasInterrupted(). Empty: statements run to the end.
+    void setInterruptCheck(std::function<bool()> check);
+    bool wasInterrupted() const;
+
 private:
     Connection();
     bool applySchema(const SchemaDefinition &schema, int fromVersion, QString *error);
@@ -143,6 +151,7 @@ private:
     QHash<QString, Translation> m_translations;   // as run: writes with bound values
     std::vector<ColumnKind> m_ddlKinds;
     QHash<QString, Translation> m_texts;          // as shown by translate(), values written in
+    std::function<bool()> m_interrupt;
 };
 
 // Makes a Transaction roll back unless committed (scope guard).
