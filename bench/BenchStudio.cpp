@@ -1,5 +1,7 @@
 #include "BenchStudio.h"
 
+#include "engine/ChineseCollation.h"
+
 #include "data/StudioGenerator.h"
 #include "engine/JetDate.h"
 #include "resources/StartingContent.h"
@@ -35,8 +37,14 @@ bool BenchStudio::open(const QString &path, QString *error)
             *error = QString::fromUtf8(sqlite3_errmsg(m_raw));
         return false;
     }
-    // The engine's own settings, so neither side is favoured by durability.
+    // The engine's own settings, so neither side is favoured by durability, and
+    // the same text order (sorted lists and their indexes use it).
     sqlite3_busy_timeout(m_raw, 10000);
+    if (!collation::registerOn(m_raw)) {
+        if (error)
+            *error = QStringLiteral("cannot register the text order");
+        return false;
+    }
     return sqlite3_exec(m_raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 

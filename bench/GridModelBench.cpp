@@ -5,6 +5,7 @@
 #include "BenchCases.h"
 #include "BenchStudio.h"
 
+#include "engine/ChineseCollation.h"
 #include "framework/GridListModel.h"
 #include "resources/StartingContent.h"
 
@@ -28,9 +29,9 @@ namespace {
 constexpr int kScreen = GridListModel::kPageSize;
 const char *const kNativeList = "SELECT * FROM U_Member WHERE Closed = 0 ORDER BY ID";
 const char *const kNativeKeys = "SELECT ID FROM U_Member WHERE Closed = 0 ORDER BY ID";
-const char *const kNativeSorted = "SELECT * FROM U_Member WHERE Closed = 0 ORDER BY Name, ID";
+const char *const kNativeSorted = "SELECT * FROM U_Member WHERE Closed = 0 ORDER BY Name COLLATE CHINESE, ID";
 const char *const kNativeFiltered = "SELECT * FROM U_Member WHERE Closed = 0 AND (Name LIKE '%张%') ORDER BY ID";
-const char *const kNativeSortedKeys = "SELECT ID FROM U_Member WHERE Closed = 0 ORDER BY Name, ID";
+const char *const kNativeSortedKeys = "SELECT ID FROM U_Member WHERE Closed = 0 ORDER BY Name COLLATE CHINESE, ID";
 const char *const kNativeFilteredKeys = "SELECT ID FROM U_Member WHERE Closed = 0 AND (Name LIKE '%张%') ORDER BY ID";
 
 double residentMegabytes()
@@ -131,6 +132,7 @@ private:
     {
         sqlite3 *db = nullptr;
         sqlite3_open_v2(BenchStudio::instance().path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        collation::registerOn(db);
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_pending || m_quit; });

@@ -1,6 +1,7 @@
 #include "data/StudioGenerator.h"
 
 #include "data/NamePools.h"
+#include "engine/ChineseCollation.h"
 #include "engine/Connection.h"
 #include "resources/StartingContent.h"
 
@@ -368,6 +369,9 @@ bool StudioGenerator::generate(const QString &path, QString *error) const
         ~Closer() { sqlite3_close_v2(db); }
     } closer{db};
 
+    // Indexes of sorted lists are built in the engine's text order.
+    if (!collation::registerOn(db))
+        return failWith("cannot register the text order");
     std::string err;
     // A throwaway build: no journal, no syncs. Indexes are dropped for the load
     // and rebuilt from their own definitions afterwards (much faster than

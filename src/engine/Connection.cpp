@@ -1,5 +1,6 @@
 #include "engine/Connection.h"
 
+#include "engine/ChineseCollation.h"
 #include "engine/FileBackup.h"
 
 #include "engine/JetFunctions.h"
@@ -204,7 +205,7 @@ bool Connection::configure(QString *error)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(m_db, 10000);
-    if (!registerJetFunctions(m_db, &m_clock)) {
+    if (!registerJetFunctions(m_db, &m_clock) || !collation::registerOn(m_db)) {
         if (error)
             *error = QStringLiteral("cannot register functions: ") + sqliteMessage(m_db);
         return false;

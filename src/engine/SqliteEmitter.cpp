@@ -1,5 +1,7 @@
 #include "engine/SqliteEmitter.h"
 
+#include "engine/ChineseCollation.h"
+
 #include "engine/JetDate.h"
 #include "engine/JetTranslator.h"
 #include "engine/Money.h"
@@ -44,6 +46,12 @@ QString SqliteEmitter::ident(const QString &name)
     }
     out += QLatin1Char('"');
     return out;
+}
+
+QString SqliteEmitter::orderCollation()
+{
+    static const QString c = QStringLiteral(" COLLATE ") + QLatin1String(collation::kName);
+    return c;
 }
 
 QString SqliteEmitter::paren(const Val &v)
@@ -176,9 +184,14 @@ bool SqliteEmitter::query(const Query &q, const Scope *outer, QueryOut &out)
             const Expr &e = *q.orderBy[i].expr;
             if (i)
                 sql += QStringLiteral(", ");
-            if (e.kind == Expr::Column)
+            if (e.kind == Expr::Column) {
                 sql += ident(e.text);   // result columns go by name only
-            else if (e.kind == Expr::Number)
+                for (const auto &[name, ty] : out.columns)
+                    if (ty == Ty::Text && name.compare(e.text, Qt::CaseInsensitive) == 0) {
+                        sql += orderCollation();
+                        break;
+                    }
+            } else if (e.kind == Expr::Number)
                 sql += mark(e, LiteralForm::Verbatim);
             else
                 return fail(QStringLiteral("ORDER BY of a UNION takes result column names"));
@@ -362,9 +375,12 @@ bool SqliteEmitter::core(const SelectCore &c, const std::vector<OrderItem> *orde
                 return false;
             if (i)
                 sql += QStringLiteral(", ");
-            sql += o.sql;
-            if (o.ty == Ty::Text && !o.textColumn && !o.literal)
-                sql += QStringLiteral(" COLLATE NOCASE");
+            // Text in the order people read it (pinyin, case ignored), which is
+            // also the order of the indexes of sorted lists.
+            if (o.ty == Ty::Text && !o.literal)
+                sql += paren(o) + orderCollation();
+            else
+                sql += o.sql;
             if ((*order)[i].descending)
                 sql += QStringLiteral(" DESC");
         }

@@ -83,6 +83,8 @@ private:
     QString mark(const Expr &literal, LiteralForm form);
     static QString ident(const QString &name);
     static QString paren(const Val &v);
+    // " COLLATE CHINESE": what ordering text uses (equality keeps NOCASE).
+    static QString orderCollation();
     static QString asText(const Val &v);   // text form of a value, numbers the Jet way
     static bool isNumeric(Ty t) { return t == Ty::Int || t == Ty::Real || t == Ty::Money || t == Ty::Cond; }
 

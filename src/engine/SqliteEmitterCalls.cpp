@@ -61,8 +61,6 @@ const FunctionMapping kFunctions[] = {
     {"CCUR", "jet_money", 1, 1, Ty::Money, false},
     {"COUNT", "count", 1, 1, Ty::Int, false},
     {"AVG", "avg", 1, 1, Ty::Real, false},
-    {"MIN", "min", 1, 1, Ty::Unknown, false},
-    {"MAX", "max", 1, 1, Ty::Unknown, false},
     {"FIRST", "jet_first", 1, 1, Ty::Unknown, false},
     {"LAST", "jet_last", 1, 1, Ty::Unknown, false},
 };
@@ -163,6 +161,18 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
         // A sum of currency stays exact to four decimals.
         out.sql = args[0].ty == Ty::Money ? QStringLiteral("jet_money(") + inner + QLatin1Char(')') : inner;
         out.ty = args[0].ty == Ty::Int || args[0].ty == Ty::Money ? args[0].ty : Ty::Real;
+        return true;
+    }
+    if (name == QLatin1String("MIN") || name == QLatin1String("MAX")) {
+        if (!arity(1, 1))
+            return false;
+        // The smallest and largest text in the order lists show (SQLite's min and
+        // max take the collation of their argument).
+        const bool text = args[0].ty == Ty::Text && !args[0].literal;
+        out.sql = (name == QLatin1String("MIN") ? QStringLiteral("min(") : QStringLiteral("max("))
+                  + (e.distinct ? QStringLiteral("DISTINCT ") : QString())
+                  + (text ? paren(args[0]) + orderCollation() : args[0].sql) + QLatin1Char(')');
+        out.ty = args[0].ty == Ty::Cond ? Ty::Int : args[0].ty;
         return true;
     }
     static const QHash<QString, const FunctionMapping *> byName = [] {

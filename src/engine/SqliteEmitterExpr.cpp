@@ -164,8 +164,9 @@ bool SqliteEmitter::expr(const Expr &e, const Scope &s, Val &out)
         if (a.ty == Ty::Date && (!dateOperand(lo) || !dateOperand(hi)))
             return false;
         QString left = paren(a);
-        if (a.ty == Ty::Text && !a.textColumn)
-            left += QStringLiteral(" COLLATE NOCASE");
+        // A range of text is a stretch of the order lists show.
+        if (a.ty == Ty::Text)
+            left += orderCollation();
         out.sql = left + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + paren(lo)
                   + QStringLiteral(" AND ") + paren(hi);
         out.ty = Ty::Cond;
@@ -255,12 +256,18 @@ bool SqliteEmitter::comparison(const QString &op, Val a, Val b, Val &out)
             return false;
     }
     QString right = paren(b);
-    // Text compares ignoring ASCII case; text columns carry NOCASE themselves,
-    // so only comparisons without such a column get the collation spelled out.
     const bool textish = (a.ty == Ty::Text && (b.ty == Ty::Text || b.ty == Ty::Unknown))
                          || (b.ty == Ty::Text && a.ty == Ty::Unknown);
-    if (textish && !a.textColumn && !b.textColumn)
+    const bool equality = op == QLatin1String("=") || op == QLatin1String("<>");
+    if (textish && !equality) {
+        // Less and greater follow the order lists show; an explicit collation
+        // on the right wins over the column's own.
+        right += orderCollation();
+    } else if (textish && !a.textColumn && !b.textColumn) {
+        // Equality ignores ASCII case; text columns carry NOCASE themselves,
+        // so only comparisons without such a column get it spelled out.
         right += QStringLiteral(" COLLATE NOCASE");
+    }
     out.sql = paren(a) + QLatin1Char(' ') + op + QLatin1Char(' ') + right;
     out.ty = Ty::Cond;
     return true;

@@ -1,5 +1,7 @@
 #include "engine/StudioSchema.h"
 
+#include "engine/ChineseCollation.h"
+
 #include <QStringList>
 
 namespace tyke {
@@ -248,6 +250,14 @@ SchemaDefinition studioMainSchema()
                                               "CREATE INDEX IX_SaleD_GetDate ON U_SaleD(GetDate)")});
     // A photo of an order carries the remark typed beside it in the photo grids.
     s.migrations.push_back({6, QStringLiteral("ALTER TABLE U_Photo ADD COLUMN Remark ") + declaredType(QStringLiteral("M"))});
+    // Names are listed in pinyin order: the member list sorted by name reads that
+    // order from these indexes (all members, or the open ones), ties in ID order.
+    // Standard SQLite tools still read every row without the collation;
+    // writing this table needs it (README).
+    s.migrations.push_back({7, QStringLiteral("DROP INDEX IF EXISTS IX_Member_Closed_Name;"
+                                              "CREATE INDEX IX_Member_Closed_Name ON U_Member(Closed, Name COLLATE %1);"
+                                              "CREATE INDEX IX_Member_NameOrder ON U_Member(Name COLLATE %1)")
+                                   .arg(QLatin1String(collation::kName))});
     return s;
 }
 

@@ -204,8 +204,9 @@ TEST_F(JetStatement, TextColumnsCompareIgnoringCase)
     t.exec(QStringLiteral("DELETE FROM U_Member WHERE ID = 3"));
     const ResultSet rs = t.select(QStringLiteral("SELECT Name, Mobile AS [手机] FROM U_Member ORDER BY Name"));
     ASSERT_EQ(rs.rowCount(), 2);
-    EXPECT_EQ(rs.value(0, QStringLiteral("name")).toString(), QStringLiteral("Alice"));
-    EXPECT_EQ(rs.value(1, QStringLiteral("手机")).toString(), QStringLiteral("13900000000"));
+    // Chinese order: Han names before Latin ones.
+    EXPECT_EQ(rs.value(0, QStringLiteral("name")).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(rs.value(1, QStringLiteral("手机")).toString(), QStringLiteral("13800000000"));
 }
 
 TEST_F(JetStatement, UnionTopJoinsAndSubqueries)

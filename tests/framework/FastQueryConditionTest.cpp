@@ -339,15 +339,16 @@ TEST_F(FastQueryLists, PersonsDepartmentsAndCurrenciesCarryIds)
 {
     FastQueryCondition bar(&t.db());
     bar.LoadFields(QStringLiteral("U_Member"), fields({{"Sales", 16}, {"Introducer", 18}, {"Dept", 12}, {"Money", 24}}));
-    EXPECT_EQ(bar.operators(), (QStringList{QStringLiteral("<全部>"), QStringLiteral("乙"), QStringLiteral("甲")}));
+    // Names in pinyin order: 甲 (jia) before 乙 (yi).
+    EXPECT_EQ(bar.operators(), (QStringList{QStringLiteral("<全部>"), QStringLiteral("甲"), QStringLiteral("乙")}));
     EXPECT_EQ(bar.BuildCondition(), QString()) << "<全部> gives no condition";
     bar.chooseOperator(2);
-    EXPECT_EQ(bar.BuildCondition(), QStringLiteral("AND (U_Member.SalesID = 7) "));
+    EXPECT_EQ(bar.BuildCondition(), QStringLiteral("AND (U_Member.SalesID = 3) "));
 
     bar.chooseField(1);
-    EXPECT_EQ(bar.operators(), (QStringList{QStringLiteral("包括 乙"), QStringLiteral("包括 甲")}));
+    EXPECT_EQ(bar.operators(), (QStringList{QStringLiteral("包括 甲"), QStringLiteral("包括 乙")}));
     EXPECT_EQ(bar.BuildCondition(),
-              QStringLiteral("AND (TRIM(IIF(ISNULL(U_Member.IntroducerIDs),'',U_Member.IntroducerIDs)) LIKE '%,3,%') "));
+              QStringLiteral("AND (TRIM(IIF(ISNULL(U_Member.IntroducerIDs),'',U_Member.IntroducerIDs)) LIKE '%,7,%') "));
 
     bar.chooseField(2);
     bar.chooseOperator(1);

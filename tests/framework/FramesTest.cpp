@@ -45,10 +45,12 @@ TEST(TframeCheckMemo, CheckingWritesTheMemoIntoTheRecord)
     frame.setWriter([&](const QString &s) { written = s; });
     frame.LoadPhrases(QStringLiteral("U_Touch.Touch"), QStringLiteral("联系内容"));
     ASSERT_GE(frame.lstPhrases->count(), 2);
+    const QList<QListWidgetItem *> phrase = frame.lstPhrases->findItems(QStringLiteral("已到店"), Qt::MatchExactly);
+    ASSERT_EQ(phrase.size(), 1);
     frame.memo->setPlainText(QStringLiteral("已到店"));
-    frame.lstPhrases->item(0)->setCheckState(Qt::Checked);
+    phrase[0]->setCheckState(Qt::Checked);
     EXPECT_EQ(written, QStringLiteral("已到店\n已到店"));
-    frame.lstPhrases->item(0)->setCheckState(Qt::Unchecked);
+    phrase[0]->setCheckState(Qt::Unchecked);
     EXPECT_EQ(written, QStringLiteral("已到店"));
     EXPECT_EQ(frame.memo->toPlainText(), QStringLiteral("已到店"));
 }

@@ -439,7 +439,7 @@ TEST(StartingContent, AFileOfTheFirstVersionIsUpgradedInPlaceKeepingItsRows)
     EXPECT_EQ(tables, freshRs.value(0, 0).toLongLong());
     sqlite3_stmt *st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(c->nativeHandle(),
-                                 "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'IX_Member_Closed_Name'", -1,
+                                 "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'IX_Member_NameOrder'", -1,
                                  &st, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
