@@ -1,5 +1,6 @@
 #include "admin/TfrmUpkeep.h"
 
+#include "engine/ChineseCollation.h"
 #include "engine/StudioFileCheck.h"
 #include "foundation/FileJobRunner.h"
 #include "foundation/MessageBoxes.h"
@@ -85,7 +86,8 @@ void TfrmUpkeep::checkExecute()
     FileJobRunner::run(this, u("Checking"), true, [&](const FileJobControl &control) {
         // A connection of its own, reading only: the desk's connection goes on.
         sqlite3 *db = nullptr;
-        opened = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        opened = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && collation::registerOn(db);
         if (opened) {
             sqlite3_busy_timeout(db, 10000);
             problems = StudioFileCheck::integrityProblems(db, control, 50, &cancelled);

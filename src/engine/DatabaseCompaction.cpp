@@ -1,5 +1,6 @@
 #include "engine/DatabaseCompaction.h"
 
+#include "engine/ChineseCollation.h"
 #include "engine/FileBackup.h"
 #include "engine/StudioFileCheck.h"
 
@@ -72,7 +73,8 @@ DatabaseCompaction::Failure DatabaseCompaction::run(const FileJobControl &contro
     removeWithCompanions(m_temp);
     m_before = fileSize(m_live) + fileSize(m_live + QStringLiteral("-wal"));
     const QByteArray p = QFile::encodeName(m_live);
-    if (!QFileInfo::exists(m_live) || sqlite3_open_v2(p.constData(), &m_watch, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (!QFileInfo::exists(m_live) || sqlite3_open_v2(p.constData(), &m_watch, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || !collation::registerOn(m_watch)) {
         if (detail)
             *detail = m_watch ? QString::fromUtf8(sqlite3_errmsg(m_watch)) : QString();
         closeWatch();
@@ -106,7 +108,8 @@ DatabaseCompaction::Failure DatabaseCompaction::run(const FileJobControl &contro
 
     // The copy is checked as written and flushed before it may replace anything.
     sqlite3 *copy = nullptr;
-    bool ok = sqlite3_open_v2(target.constData(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(target.constData(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && collation::registerOn(copy);
     QStringList problems;
     if (ok) {
         sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);

@@ -1,4 +1,5 @@
 #include "engine/FileBackup.h"
+#include "engine/ChineseCollation.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ bool finishCopy(const QString &temp, QString *detail)
     const QByteArray p = QFile::encodeName(temp);
     // Mapped reads: the check visits every page once, without a copy per page.
     bool ok = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-        && exec(db, "PRAGMA journal_mode=DELETE; PRAGMA mmap_size=2147483647", detail);
+        && collation::registerOn(db) && exec(db, "PRAGMA journal_mode=DELETE; PRAGMA mmap_size=2147483647", detail);
     if (ok) {
         const QString check = quickCheck(db);
         ok = check == QLatin1String("ok");
@@ -153,6 +154,7 @@ BackupFailure FileBackup::run(sqlite3 *source, const QString &sourceFile, const 
     const QByteArray p = QFile::encodeName(temp.path);
     // The copy is private until renamed: no journal, and one flush at the end.
     if (sqlite3_open_v2(p.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK
+        || !collation::registerOn(dest)
         || !exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", detail)) {
         if (detail && detail->isEmpty())
             *detail = message(dest);
@@ -236,7 +238,8 @@ BackupFailure FileBackup::copyFile(const QString &sourceFile, const QString &tar
     sqlite3 *src = nullptr;
     const QByteArray p = QFile::encodeName(sourceFile);
     if (!QFileInfo::exists(sourceFile)
-        || sqlite3_open_v2(p.constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        || sqlite3_open_v2(p.constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || !collation::registerOn(src)) {
         if (detail)
             *detail = message(src);
         sqlite3_close_v2(src);

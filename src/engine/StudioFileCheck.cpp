@@ -1,4 +1,5 @@
 #include "engine/StudioFileCheck.h"
+#include "engine/ChineseCollation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,7 +98,7 @@ FileCheck StudioFileCheck::check(const QString &path, const SchemaDefinition &sc
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
     const int flags = QFileInfo(path).isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK || !collation::registerOn(db)) {
         out.verdict = verdictOf(sqlite3_errcode(db));
         sqlite3_close_v2(db);
         return out;

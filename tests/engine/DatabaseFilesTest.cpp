@@ -1,5 +1,6 @@
 // Backups of a live file, the check a restore candidate must pass, compaction
 // and the lock the programs share.
+#include "engine/ChineseCollation.h"
 #include "engine/Connection.h"
 #include "engine/DatabaseCompaction.h"
 #include "engine/DatabaseFileLock.h"
@@ -50,7 +51,9 @@ QString integrity(const QString &file)
 {
     sqlite3 *db = nullptr;
     QString out;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // The check visits the name indexes, which are ordered by the studio's collation.
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && collation::registerOn(db)) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
             out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
