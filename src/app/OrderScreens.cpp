@@ -10,6 +10,8 @@
 #include "orders/TfrmProductEdit.h"
 #include "orders/TfrmProductList.h"
 #include "orders/TfrmProductTypeEdit.h"
+#include "orders/TfrmSaleList.h"
+#include "orders/TfrmWorkEdit.h"
 #include "shell/TStudioSession.h"
 
 #include <QAction>
@@ -58,6 +60,23 @@ void RegisterOrderScreens(TStudioSession &studio)
     main.setActionHandler(QStringLiteral("actPointList"), [&main] {
         openListPage(main, QStringLiteral("actPointList"), QStringLiteral("U_Point"),
                      [](FrameworkContext &ctx, QWidget *page) { return new TfrmPointList(ctx, page); });
+    });
+    // The four stages of the front desk each open the order editor in a page of its own.
+    const std::pair<const char *, OrderStage> stages[] = {{"actReserve", OrderStage::Reserve},
+                                                          {"actTakePic", OrderStage::TakePhotos},
+                                                          {"actSelectPic", OrderStage::SelectPhotos},
+                                                          {"actGetPic", OrderStage::PickUp}};
+    for (const auto &[name, stage] : stages) {
+        const QString action = QLatin1String(name);
+        const OrderStage st = stage;
+        main.setActionHandler(action, [&main, action, st] {
+            openListPage(main, action, QStringLiteral("U_Sale"),
+                         [st](FrameworkContext &ctx, QWidget *page) { return new TfrmWorkEdit(ctx, st, page); });
+        });
+    }
+    main.setActionHandler(QStringLiteral("actSaleList"), [&main] {
+        openListPage(main, QStringLiteral("actSaleList"), QStringLiteral("U_Sale"),
+                     [](FrameworkContext &ctx, QWidget *page) { return new TfrmSaleList(ctx, page); });
     });
     main.setActionHandler(QStringLiteral("actProductType"), [&main] {
         FrameworkContext &ctx = FrameworkContext::current();

@@ -1,4 +1,5 @@
-// The product screens on the ribbon: product list, package list, point list and the
+// The product and order screens on the ribbon: the order editor of each stage, the order
+// list, product list, package list, point list and the
 // product type editor.
 #pragma once
 

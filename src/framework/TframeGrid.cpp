@@ -550,7 +550,7 @@ void TframeGrid::updateActionState()
 {
     const bool any = m_view->selectionModel() && m_view->selectionModel()->hasSelection();
     // Tables whose editor is not there open nothing.
-    const bool hasEditor = bool(EditorRegistry::find(table()));
+    const bool hasEditor = m_ownEditor || bool(EditorRegistry::find(table()));
     actNew->setEnabled(hasEditor);
     actEdit->setEnabled(any && hasEditor);
     actDel->setEnabled(any);

@@ -54,6 +54,9 @@ public:
     bool hasStatement() const { return m_hasStatement; }
     // Lists whose page has record actions of its own show no new, edit and delete.
     void setRecordActionsShown(bool shown) { m_recordActions = shown; }
+    // The page opens the records of this list in an editor of its own (one that is
+    // not a record editor), so new and edit are offered without a registered editor.
+    void setOwnEditor(bool own) { m_ownEditor = own; updateActionState(); }
     // The rows chosen in the list, in row order.
     QList<int> selectedRows() const { return selectedRowNumbers(); }
     void ApplyRights();
@@ -126,6 +129,7 @@ private:
     QString m_caption;
     bool m_hasStatement = false;
     bool m_recordActions = true;
+    bool m_ownEditor = false;
     GridQuery m_statement;
     QString m_statementLayout;
     ColumnAdjust m_statementAdjust;

@@ -1,0 +1,503 @@
+// The order editor's commands: search and load, reset, the package choice, the
+// fields read into and shown from the order model, payments, the save, the item
+// and photo commands, the member's birthday, card type and portrait.
+#include "orders/TfrmWorkEdit.h"
+
+#include "engine/Database.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/TfrmMain.h"
+#include "framework/FrameworkContext.h"
+#include "members/LunarCalendar.h"
+#include "members/MemberPhotoStore.h"
+#include "members/TfrmSalePasswordEdit.h"
+#include "members/TfrmVIPTypePicker.h"
+#include "members/VoucherForm.h"
+#include "orders/OrderCalc.h"
+#include "orders/OrderLineModel.h"
+#include "orders/OrderPhotoModel.h"
+#include "orders/OrderSave.h"
+#include "orders/OrderShootModel.h"
+#include "orders/PackageLineStore.h"
+#include "orders/TfrmSelectProduct.h"
+#include "resources/StringTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QUrl>
+
+namespace tyke {
+
+namespace {
+
+QString s(const char *key) { return Str(QStringLiteral("WorkEdit/") + QLatin1String(key)); }
+
+// Amounts are typed and shown at the stored precision, so that a field left alone
+// is written back as it was.
+QString moneyEditText(const std::optional<Money> &m) { return m ? m->toSqlText() : QString(); }
+std::optional<Money> moneyOf(const QLineEdit *e)
+{
+    Money m;
+    const QString t = e->text().trimmed();
+    if (t.isEmpty() || !Money::parse(t, &m))
+        return std::nullopt;
+    return m;
+}
+Money moneyOrZero(const QLineEdit *e) { return moneyOf(e).value_or(Money()); }
+QString numberText(double v) { return QString::number(v, 'g', 15); }
+
+QDate dateOfEdit(const QDateEdit *e) { return voucher::dateOf(e).toDate(); }
+
+} // namespace
+
+void TfrmWorkEdit::fillPackageList()
+{
+    m_packages.clear();
+    if (!m_ctx.db || !ReadPackageChoices(m_ctx.db->connection(), &m_packages)) {
+        m_packages.clear();
+        m_packages << PackageChoice{0, freeSelectionName(), 1, Money(), Money()};
+    }
+    edtPackage->clear();
+    for (const PackageChoice &p : m_packages)
+        edtPackage->addItem(p.name, p.id);
+}
+
+int TfrmWorkEdit::packageIndexOf(qint64 id, const QString &name)
+{
+    for (int i = 0; i < m_packages.size(); ++i)
+        if (m_packages[i].id == id)
+            return i;
+    // A package no longer offered (closed, renamed) is shown under its stored name;
+    // the order keeps its ID and price.
+    PackageChoice gone{id, name, m_order.header.growing, m_order.header.packagePrice, m_order.header.packageInPrice};
+    m_packages << gone;
+    edtPackage->addItem(name, id);
+    return int(m_packages.size()) - 1;
+}
+
+void TfrmWorkEdit::applyNewOrderDefaults()
+{
+    OrderHeader &h = m_order.header;
+    h = OrderHeader();
+    h.createDate = m_settings.today;
+    h.salesId = m_settings.userId;
+    h.sales = m_settings.userName;
+    m_order.previouslyPaid = Money();
+    m_order.loadedPayable = Money();
+    m_order.payment = OrderPayment();
+    m_order.photos.clear();
+    ChoosePackage(m_order, m_packages.value(0), {});
+    m_order.loaded = m_order.header;
+}
+
+void TfrmWorkEdit::ResetOrderEditor()
+{
+    m_order = OrderModel();
+    m_order.stage = m_rules.stage;
+    OrderMemberFields &f = m_order.member.fields;
+    f.createDate = m_settings.today;
+    f.vipDate = m_settings.today;
+    f.discount = 100.0;
+    // A new member's consumption password starts as the studio's default one.
+    if (m_ctx.option(QStringLiteral("UseSalePassword")) == QLatin1String("True"))
+        f.password = m_ctx.option(QStringLiteral("DefaultSalePassword"));
+    applyNewOrderDefaults();
+    m_pointsTyped = false;
+    showFields();
+}
+
+bool TfrmWorkEdit::FindOrder(const QString &condition)
+{
+    ResetOrderEditor();
+    if (!m_ctx.db)
+        return false;
+    QList<OrderCandidate> found;
+    if (!FindOrderCandidates(m_ctx.db->connection(), m_rules.stage, condition, &found, 1)) {
+        ShowInformation(this, messages::kReadFailed);
+        return false;
+    }
+    if (found.isEmpty())
+        return true;
+    const OrderCandidate &c = found.first();
+    OrderModel loaded;
+    const OrderLoadResult r = LoadOrder(m_ctx.db->connection(), m_rules.stage, c.memberId,
+                                        m_rules.loadsOrders() ? c.orderId : 0, &loaded);
+    if (!r.ok) {
+        ShowInformation(this, r.message);
+        return false;
+    }
+    m_order = loaded;
+    m_order.stage = m_rules.stage;
+    if (m_order.isNew())
+        applyNewOrderDefaults();
+    else if (!r.message.isEmpty())
+        ShowInformation(this, r.message);
+    if (!m_rules.withPhotos())
+        m_order.photos.clear();
+    // An order without items starts again on today's date.
+    if (!m_order.isNew() && m_order.lines.isEmpty())
+        m_order.header.createDate = m_settings.today;
+    m_pointsTyped = false;
+    showFields();
+    const QDate birthday = m_order.member.fields.birthday;
+    if (birthday.isValid() && birthday.month() == m_settings.today.month() && birthday.day() == m_settings.today.day())
+        if (auto *main = qobject_cast<TfrmMain *>(window()))
+            main->ShowBalloon(s("BirthdayTitle"), s("BirthdayText").arg(m_order.member.fields.name));
+    return true;
+}
+
+void TfrmWorkEdit::packageChosen(int index, bool picked)
+{
+    if (index < 0 || index >= m_packages.size())
+        return;
+    const PackageChoice choice = m_packages[index];
+    collectFields();
+    switch (packageChoiceEffect(m_order, choice.id, picked)) {
+    case PackageChoiceEffect::Keep:
+        edtPackage->setCurrentIndex(packageIndexOf(m_order.header.packageId, m_order.header.package));
+        return;
+    case PackageChoiceEffect::Ask:
+        if (!AskYesNo(this, s("PackageChangeAsk"))) {
+            edtPackage->setCurrentIndex(packageIndexOf(m_order.header.packageId, m_order.header.package));
+            return;
+        }
+        break;
+    case PackageChoiceEffect::Apply:
+        break;
+    }
+    QList<PackageLine> lines;
+    if (choice.id != 0 && m_ctx.db && !readPackageLines(*m_ctx.db, choice.id, &lines))
+        return;
+    ChoosePackage(m_order, choice, lines);
+    showFields();
+}
+
+void TfrmWorkEdit::collectFields()
+{
+    if (m_showing)
+        return;
+    OrderMemberFields &f = m_order.member.fields;
+    f.name = edtName->text();
+    f.childName = edtChildName->text();
+    f.petName = edtPetName->text();
+    f.sex = cmbSex->currentText();
+    f.birthday = dateOfEdit(edtBirthday);
+    f.horoscope = cmbHoroscope->currentText();
+    f.lunarBirthday = edtLunarBirthday->text();
+    f.mobile = edtMobile->text();
+    f.tel = edtTel->text();
+    f.address = edtAddress->text();
+    f.createDate = dateOfEdit(edtMemberCreateDate);
+    f.vipType = edtVIPType->text();
+    f.vipNo = edtVIPNO->text().trimmed();
+    f.intro = edtIntro->text();
+    f.vipDate = dateOfEdit(edtVIPDate);
+    f.vipUse = chkVIPUse->isChecked();
+    f.account = moneyOf(edtAccount);
+    bool ok = false;
+    const qint64 times = edtTimes->text().trimmed().toLongLong(&ok);
+    f.times = ok ? std::optional<qint64>(times) : std::nullopt;
+    const double discount = edtDiscount->text().trimmed().toDouble(&ok);
+    f.discount = ok ? std::optional<double>(discount) : std::nullopt;
+    if (m_settings.creditShown) {
+        f.credited = moneyOf(edtCredited);
+        f.availableCredited = moneyOf(edtAvailableCredited);
+    }
+
+    OrderHeader &h = m_order.header;
+    h.code = edtCode->text().trimmed();
+    const QString sales = cmbSales->currentText();
+    if (sales != h.sales) {
+        h.sales = sales;
+        h.salesId = 0;
+        for (const ChoiceItem &p : m_personnel)
+            if (p.name == sales)
+                h.salesId = p.id;
+    }
+    h.createDate = dateOfEdit(edtCreateDate);
+    h.accountPayable = moneyOrZero(edtAccountPayable);
+    h.got = chkGot->isChecked();
+    h.remark = mmRemark->toPlainText();
+    m_order.payment.cash = moneyOrZero(edtCashin);
+    m_order.payment.stored = m_settings.accountShown ? moneyOrZero(edtSaleAccount) : Money();
+    m_order.payment.credit = m_settings.creditShown ? moneyOrZero(edtSaleCredited) : Money();
+    if (m_pointsTyped)
+        m_order.payment.points = edtPoint->text().trimmed().toDouble();
+}
+
+void TfrmWorkEdit::showFields()
+{
+    m_showing = true;
+    const OrderMemberFields &f = m_order.member.fields;
+    edtName->setText(f.name);
+    edtChildName->setText(f.childName);
+    edtPetName->setText(f.petName);
+    cmbSex->setCurrentIndex(std::max(0, cmbSex->findText(f.sex)));
+    voucher::setDate(edtBirthday, f.birthday);
+    cmbHoroscope->setCurrentIndex(std::max(0, cmbHoroscope->findText(f.horoscope)));
+    edtLunarBirthday->setText(f.lunarBirthday);
+    edtMobile->setText(f.mobile);
+    edtTel->setText(f.tel);
+    edtAddress->setText(f.address);
+    voucher::setDate(edtMemberCreateDate, f.createDate);
+    edtVIPType->setText(f.vipType);
+    edtVIPNO->setText(f.vipNo);
+    edtIntro->setText(f.intro);
+    voucher::setDate(edtVIPDate, f.vipDate);
+    chkVIPUse->setChecked(f.vipUse);
+    edtAccount->setText(moneyEditText(f.account));
+    edtTimes->setText(f.times ? QString::number(*f.times) : QString());
+    edtDiscount->setText(f.discount ? numberText(*f.discount) : QString());
+    edtCredited->setText(moneyEditText(f.credited));
+    edtAvailableCredited->setText(moneyEditText(f.availableCredited));
+    edtIntroducer->setText(f.introducer);
+    showMemberPhoto();
+
+    const OrderHeader &h = m_order.header;
+    edtCode->setText(h.code);
+    edtPackage->setCurrentIndex(packageIndexOf(h.packageId, h.package));
+    if (cmbSales->findText(h.sales) < 0 && !h.sales.isEmpty())
+        cmbSales->addItem(h.sales);
+    cmbSales->setCurrentIndex(std::max(0, cmbSales->findText(h.sales)));
+    voucher::setDate(edtCreateDate, h.createDate);
+    edtAccountPayable->setText(h.accountPayable.isZero() && m_order.isNew() ? QString() : h.accountPayable.toSqlText());
+    chkGot->setChecked(h.got);
+    mmRemark->setPlainText(h.remark);
+    const OrderPayment &p = m_order.payment;
+    edtCashin->setText(p.cash.isZero() ? QString() : p.cash.toSqlText());
+    edtSaleAccount->setText(p.stored.isZero() ? QString() : p.stored.toSqlText());
+    edtSaleCredited->setText(p.credit.isZero() ? QString() : p.credit.toSqlText());
+    m_shoots->reload();
+    m_lines->reload();
+    m_raw->reload();
+    m_selection->reload();
+    m_showing = false;
+    showTotals();
+}
+
+void TfrmWorkEdit::showTotals()
+{
+    edtStandardMoney->setText(m_order.header.standardMoney.toText(2));
+    edtAccountPaid->setText(m_order.accountPaid.toText(2));
+    edtNonPayment->setText(m_order.nonPayment.toText(2));
+    // Points show whole; the value keeps its decimals.
+    if (!m_pointsTyped)
+        edtPoint->setText(QString::number(std::llround(m_order.payment.points)));
+}
+
+void TfrmWorkEdit::recalcPayments()
+{
+    if (m_showing)
+        return;
+    m_pointsTyped = false;
+    collectFields();
+    RecalcPayments(m_order, m_settings.points);
+    showTotals();
+}
+
+void TfrmWorkEdit::focusField(OrderField field)
+{
+    switch (field) {
+    case OrderField::Name: edtName->setFocus(); break;
+    case OrderField::Code: edtCode->setFocus(); break;
+    case OrderField::Items: pgWork->setCurrentWidget(shtProduct); tvProduct->setFocus(); break;
+    case OrderField::None: break;
+    }
+}
+
+bool TfrmWorkEdit::SaveOrder()
+{
+    if (!m_ctx.db)
+        return false;
+    btnSave->setFocus(); // a cell still being typed is committed first
+    collectFields();
+    const OrderSaveResult check = ValidateOrder(m_order, m_settings.captions);
+    if (!check.ok()) {
+        focusField(check.focus);
+        ShowInformation(this, check.message);
+        return false;
+    }
+    if (OrderNeedsSalePassword(m_order, m_ctx.option(QStringLiteral("UseSalePassword")) == QLatin1String("True"))
+        && !CheckSalePassword(*m_ctx.db, m_order.member.id, this, salePasswordRun))
+        return false;
+    const OrderSaveResult r = tyke::SaveOrder(*m_ctx.db, m_order, m_settings);
+    if (!r.ok()) {
+        focusField(r.focus);
+        ShowInformation(this, r.message);
+        return false;
+    }
+    ShowInformation(this, r.message);
+    emit orderSaved(r.orderId);
+    ResetOrderEditor();
+    return true;
+}
+
+void TfrmWorkEdit::selectForTab()
+{
+    switch (WorkTab(pgWork->currentIndex())) {
+    case WorkTab::Items: addProductRow(); break;
+    case WorkTab::RawPhotos: addPhotos(false); break;
+    case WorkTab::Selection: addPhotos(true); break;
+    case WorkTab::Shoots: break;
+    }
+}
+
+void TfrmWorkEdit::deleteForTab()
+{
+    switch (WorkTab(pgWork->currentIndex())) {
+    case WorkTab::Items:
+        m_lines->removeLine(tvProduct->currentIndex().row());
+        break;
+    case WorkTab::RawPhotos:
+        m_raw->removeRow(tvPic->currentIndex().row());
+        break;
+    case WorkTab::Selection:
+        m_selection->removeRow(tvSelect->currentIndex().row());
+        break;
+    case WorkTab::Shoots:
+        break;
+    }
+}
+
+void TfrmWorkEdit::addProductRow()
+{
+    TfrmSelectProduct dlg(m_ctx, this);
+    dlg.setColumns(QStringLiteral("*"));
+    dlg.setExtraCondition(s("ItemCondition"));
+    dlg.setMultiSelect(false);
+    const bool ok = productSelectRun ? productSelectRun(dlg) : RunModal(dlg) == QDialog::Accepted;
+    if (!ok || !dlg.hasSelection())
+        return;
+    collectFields();
+    auto v = [&dlg](const char *f) { return dlg.value(QLatin1String(f)); };
+    OrderLine l;
+    l.productId = dlg.selectedId();
+    l.isPackage = false;
+    l.unitInPrice = Money::fromVariant(v("InPrice"));
+    l.stocks = !v("Stocks").isNull() && v("Stocks").toDouble() != 0.0;
+    l.typeId = v("TypeID").toLongLong();
+    l.code = v("Code").toString();
+    l.name = v("Name").toString();
+    l.spec = v("Spec").toString();
+    l.unit = v("Unit").toString();
+    l.price = Money::fromVariant(v("Price"));
+    l.number = 1;
+    l.discount = m_order.member.fields.discount.value_or(100.0);
+    m_lines->append(l);
+    tvProduct->setCurrentIndex(m_lines->index(m_lines->rowCount() - 1, OrderLineModel::Number));
+}
+
+void TfrmWorkEdit::addPhotos(bool selected)
+{
+    const QString filter = s("PhotoFilter");
+    const QStringList files = pictureFilesRun ? pictureFilesRun(filter)
+                                              : QFileDialog::getOpenFileNames(this, QString(), QString(), filter);
+    (selected ? m_selection : m_raw)->addFiles(files, selected);
+}
+
+void TfrmWorkEdit::markSelected()
+{
+    const QList<QModelIndex> rows = tvPic->selectionModel() ? tvPic->selectionModel()->selectedRows() : QList<QModelIndex>();
+    for (const QModelIndex &i : rows)
+        m_raw->setSelected(i.row(), true);
+}
+
+void TfrmWorkEdit::photoDoubleClicked(const QModelIndex &index, bool selection)
+{
+    OrderPhotoModel *model = selection ? m_selection : m_raw;
+    const int photo = model->photoAt(index.row());
+    if (photo < 0)
+        return;
+    const QString path = m_order.photos[photo].name;
+    const bool folder = model->isNameColumn(index.column());
+    if (!folder && !model->isPictureColumn(index.column()))
+        return;
+    // Only a picture file is handed to the desktop: a stored path is never run.
+    const QFileInfo info(path);
+    if (!folder && (!info.isFile() || QImageReader::imageFormat(path).isEmpty()))
+        return;
+    if (openPhotoRun) {
+        openPhotoRun(path, folder);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder ? info.absolutePath() : info.absoluteFilePath()));
+}
+
+void TfrmWorkEdit::birthdayChanged()
+{
+    if (m_showing)
+        return;
+    const QDate d = dateOfEdit(edtBirthday);
+    if (!d.isValid())
+        return;
+    if (const auto lunar = lunarDateOf(d)) {
+        cmbHoroscope->setCurrentIndex(std::max(0, cmbHoroscope->findText(zodiacText(lunar->zodiac()))));
+        edtLunarBirthday->setText(lunarBirthdayText(*lunar));
+    }
+}
+
+void TfrmWorkEdit::chooseVIPType()
+{
+    if (!m_ctx.db)
+        return;
+    TfrmVIPTypePicker picker(*m_ctx.db, this);
+    if (RunModal(picker) != QDialog::Accepted)
+        return;
+    const auto t = picker.chosen();
+    if (!t)
+        return;
+    m_order.member.fields.vipTypeId = t->id;
+    edtVIPType->setText(t->name);
+    // The card type brings its stored value, validity, discount and credit.
+    edtAccount->setText(t->account ? Money::fromDouble(*t->account).toSqlText() : QString());
+    edtTimes->setText(t->times ? QString::number(*t->times) : QString());
+    edtDiscount->setText(t->discount ? numberText(*t->discount) : QString());
+    const QString credit = t->credited ? Money::fromDouble(*t->credited).toSqlText() : QString();
+    edtCredited->setText(credit);
+    edtAvailableCredited->setText(credit);
+}
+
+void TfrmWorkEdit::loadMemberPhoto()
+{
+    const QString filter = s("PortraitFilter");
+    const QStringList files = pictureFilesRun ? pictureFilesRun(filter)
+                                              : QStringList{QFileDialog::getOpenFileName(this, QString(), QString(), filter)};
+    if (files.isEmpty() || files.first().isEmpty())
+        return;
+    const QByteArray jpeg = photoBytesFromFile(files.first());
+    if (jpeg.isEmpty())
+        return;
+    m_order.member.photo = jpeg;
+    m_order.member.photoChanged = true;
+    showMemberPhoto();
+}
+
+void TfrmWorkEdit::clearMemberPhoto()
+{
+    if (m_order.member.photo.isEmpty())
+        return;
+    m_order.member.photo.clear();
+    m_order.member.photoChanged = true;
+    showMemberPhoto();
+}
+
+void TfrmWorkEdit::showMemberPhoto()
+{
+    QPixmap pm;
+    if (!m_order.member.photo.isEmpty() && pm.loadFromData(m_order.member.photo))
+        lblPhoto->setPixmap(pm.scaled(lblPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        lblPhoto->setPixmap(QPixmap());
+}
+
+} // namespace tyke

@@ -1,0 +1,325 @@
+// The order editor on a real database, driven offscreen as a desk would use it:
+// book an order for a member, take and select photos, refusals with their exact
+// messages, the package choice that keeps a schedule, and the order list's editor.
+#include "orders/ProductStudio.h"
+#include "orders/OrderLineModel.h"
+#include "orders/OrderPhotoModel.h"
+#include "orders/OrderShootModel.h"
+#include "orders/PhotoThumbnails.h"
+#include "orders/TfrmSaleList.h"
+#include "orders/TfrmSelectProduct.h"
+#include "orders/TfrmWorkEdit.h"
+#include "framework/GridListModel.h"
+#include "framework/TframeGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace tyke;
+
+namespace {
+
+constexpr qint64 kAlbum = 501;
+constexpr qint64 kPackage = 601;
+
+struct WorkStudio : test::ProductStudio {
+    QTemporaryDir photos;
+    WorkStudio()
+    {
+        for (const char *table : {"U_Member", "U_Sale", "U_SaleD", "U_SaleP", "U_Photo", "U_CashIn", "U_Point", "R_Point", "U_ProductD"})
+            t.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        for (const char *key : {"InspectSale", "InspectPoint", "InspectCashIn", "InspectMember", "UseSalePassword"})
+            setOption(key, QStringLiteral("False"));
+        t.db().connection().clock().setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+        addProduct(kAlbum, QStringLiteral("杂志相册"), 0, QStringLiteral("Code, Unit, Price, InPrice, Stocks, [Number]"),
+                   QStringLiteral("'CP01', '本', 880, 300, -1, 10"));
+        t.exec(QStringLiteral("INSERT INTO U_Product (ID, Closed, Name, Price, InPrice, Package, Growing) "
+                              "VALUES (%1, 0, '百天套系', 2000, 600, -1, 3)").arg(kPackage));
+        t.exec(QStringLiteral("INSERT INTO U_ProductD (ID, Closed, MasterID, Code, Name, Unit, Price, [Number]) "
+                              "VALUES (11, 0, %1, 'CP01', '杂志相册', '本', 880, 1)").arg(kPackage));
+    }
+    QString photo(const char *name, bool exists = true)
+    {
+        const QString p = photos.filePath(QLatin1String(name));
+        if (exists) {
+            QImage img(320, 240, QImage::Format_RGB32);
+            img.fill(QColor(90, 140, 200));
+            EXPECT_TRUE(img.save(p, "JPG"));
+        }
+        return p;
+    }
+    int count(const QString &fromWhere) { return t.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + fromWhere).toInt(); }
+};
+
+int packageIndex(TfrmWorkEdit &ed, qint64 id)
+{
+    for (int i = 0; i < ed.packages().size(); ++i)
+        if (ed.packages()[i].id == id)
+            return i;
+    return -1;
+}
+
+QStringList captions(TfrmWorkEdit &ed)
+{
+    QStringList out;
+    for (int r = 0; r < ed.shoots()->rowCount(); ++r)
+        out << ed.shoots()->index(r, OrderShootModel::Caption).data().toString();
+    return out;
+}
+
+// The album chosen in the product picker, as a person would pick it.
+void pickAlbum(TfrmWorkEdit &ed)
+{
+    ed.productSelectRun = [](TfrmSelectProduct &dlg) { return dlg.lookUp(QStringLiteral("CP01")) == 1 && dlg.hasSelection(); };
+    ed.pgWork->setCurrentWidget(ed.shtProduct);
+    ed.actSelect->trigger();
+}
+
+// A booked order: member typed, package chosen, an extra album, a date for the first shoot.
+void book(TfrmWorkEdit &ed, const QString &code)
+{
+    ed.edtName->setText(QStringLiteral("李娜"));
+    ed.edtMobile->setText(QStringLiteral("13900001111"));
+    ed.edtCode->setText(code);
+    ed.packageChosen(packageIndex(ed, kPackage), true);
+    pickAlbum(ed);
+    ed.shoots()->setData(ed.shoots()->index(0, OrderShootModel::ReserveDate),
+                         QDateTime(QDate(2026, 6, 20), QTime(9, 30)), Qt::EditRole);
+    ed.edtAccountPayable->setText(QStringLiteral("2500"));
+    ed.edtCashin->setText(QStringLiteral("500"));
+    ed.recalcPayments();
+}
+
+// The pictures of every row asked for, as a view asks for the rows it shows, then decoded.
+void waitForPictures(TfrmWorkEdit &ed)
+{
+    OrderPhotoModel &raw = *ed.rawPhotos();
+    for (int r = 0; r < raw.rowCount(); ++r)
+        raw.index(r, OrderPhotoModel::RawPicture).data(Qt::DecorationRole);
+    ed.thumbnails()->waitForAll();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(TfrmWorkEdit, AReservationBooksTheOrderInOneSaveAndStartsAgainEmpty)
+{
+    WorkStudio s;
+    TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
+    EXPECT_FALSE(ed.pgWork->isTabVisible(int(WorkTab::RawPhotos)));
+    EXPECT_FALSE(ed.pgWork->isTabVisible(int(WorkTab::Selection)));
+    EXPECT_EQ(captions(ed), QStringList{QStringLiteral("自选拍摄")});
+    book(ed, QStringLiteral("YY001"));
+    EXPECT_EQ(captions(ed), (QStringList{QStringLiteral("第1次拍摄"), QStringLiteral("第2次拍摄"), QStringLiteral("第3次拍摄")}));
+    ASSERT_EQ(ed.lines()->rowCount(), 2);
+    EXPECT_EQ(ed.edtStandardMoney->text(), QStringLiteral("2880.00"));
+    EXPECT_EQ(ed.edtPoint->text(), QStringLiteral("50"));
+    EXPECT_EQ(ed.edtNonPayment->text(), QStringLiteral("2000.00"));
+
+    ed.actSave->trigger();
+    EXPECT_EQ(s.msgs.all(), QStringLiteral("数据保存成功。"));
+    const qint64 member = s.t.scalar(QStringLiteral("SELECT ID FROM U_Member WHERE Name = '李娜'")).toLongLong();
+    ASSERT_GT(member, 0);
+    const qint64 order = s.t.scalar(QStringLiteral("SELECT ID FROM U_Sale WHERE Code = 'YY001'")).toLongLong();
+    ASSERT_GT(order, 0);
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT NameID FROM U_Sale WHERE ID = %1").arg(order)).toLongLong(), member);
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Package FROM U_Sale WHERE ID = %1").arg(order)).toString(), QStringLiteral("百天套系"));
+    EXPECT_EQ(s.count(QStringLiteral("U_SaleD WHERE MasterID = %1").arg(order)), 3);
+    EXPECT_EQ(s.count(QStringLiteral("U_SaleP WHERE MasterID = %1").arg(order)), 2);
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT MIN(ReserveDate) FROM U_SaleD WHERE MasterID = %1").arg(order)).toDateTime(),
+              QDateTime(QDate(2026, 6, 20), QTime(9, 30)));
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT [Number] FROM U_Product WHERE ID = %1").arg(kAlbum)).toDouble(), 9.0)
+        << "the extra album left the stock";
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Point FROM U_Member WHERE ID = %1").arg(member)).toDouble(), 50.0);
+
+    // Reset: an empty member with sex empty, no introducer, one "自选拍摄" row, no items.
+    EXPECT_TRUE(ed.edtName->text().isEmpty());
+    EXPECT_TRUE(ed.cmbSex->currentText().isEmpty());
+    EXPECT_TRUE(ed.edtIntroducer->text().isEmpty());
+    EXPECT_TRUE(ed.edtCode->text().isEmpty());
+    EXPECT_EQ(captions(ed), QStringList{QStringLiteral("自选拍摄")});
+    EXPECT_EQ(ed.lines()->rowCount(), 0);
+    EXPECT_EQ(ed.edtPackage->currentText(), QStringLiteral("自选"));
+    EXPECT_EQ(ed.order().id, 0);
+}
+
+TEST(TfrmWorkEdit, RefusalsNameTheFieldAndWriteNothing)
+{
+    WorkStudio s;
+    TfrmWorkEdit ed(s.ctx, OrderStage::List);
+    const int before = s.count(QStringLiteral("U_Sale"));
+    struct Case {
+        const char *name, *code;
+        bool item;
+        const char *message;
+    };
+    s.t.exec(QStringLiteral("INSERT INTO U_Sale (ID, Closed, Code, NameID) VALUES (77, 0, 'DUP1', 0)"));
+    const Case cases[] = {
+        {"", "A1", true, "请录入 会员姓名 。"},
+        {"李娜", " ", true, "请录入 单号 。"},
+        {"李娜", "A1", false, "请录入 消费明细 。"},
+        {"李娜", "DUP1", true, "单号重复。"},
+    };
+    for (const Case &c : cases) {
+        ed.ResetOrderEditor();
+        s.msgs.shown.clear();
+        ed.edtName->setText(QString::fromUtf8(c.name));
+        ed.edtCode->setText(QString::fromUtf8(c.code));
+        if (c.item)
+            pickAlbum(ed);
+        EXPECT_FALSE(ed.SaveOrder());
+        EXPECT_EQ(s.msgs.all(), QString::fromUtf8(c.message));
+        EXPECT_EQ(ed.edtName->text(), QString::fromUtf8(c.name)) << "the form stays as it was";
+    }
+    EXPECT_EQ(s.count(QStringLiteral("U_Sale")), before + 1);
+    EXPECT_EQ(s.count(QStringLiteral("U_Member")), 0);
+}
+
+TEST(TfrmWorkEdit, ThePackageChoiceKeepsTheScheduleUnlessAChangeIsConfirmed)
+{
+    WorkStudio s;
+    TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
+    const QDateTime when(QDate(2026, 7, 1), QTime(14, 0));
+    ed.shoots()->setData(ed.shoots()->index(0, OrderShootModel::ReserveDate), when, Qt::EditRole);
+    // The same entry again asks nothing and keeps the date.
+    ed.packageChosen(0, true);
+    EXPECT_TRUE(s.msgs.asked.isEmpty());
+    EXPECT_EQ(ed.order().shoots.value(0).reserveDate, when);
+    // Another package asks; No keeps the schedule and the pick list's entry.
+    s.msgs.answer = false;
+    ed.packageChosen(packageIndex(ed, kPackage), true);
+    EXPECT_EQ(s.msgs.asked.size(), 1);
+    EXPECT_EQ(ed.order().shoots.size(), 1);
+    EXPECT_EQ(ed.order().shoots.value(0).reserveDate, when);
+    EXPECT_EQ(ed.edtPackage->currentText(), QStringLiteral("自选"));
+    // Yes replaces it.
+    s.msgs.answer = true;
+    ed.packageChosen(packageIndex(ed, kPackage), true);
+    EXPECT_EQ(ed.order().shoots.size(), 3);
+    EXPECT_FALSE(ed.order().shoots[0].reserveDate.isValid());
+    EXPECT_EQ(ed.edtPackage->currentText(), QStringLiteral("百天套系"));
+}
+
+TEST(TfrmWorkEdit, SelectionLoadsEveryPhotoAMissingOneTooAndSavesTheTicks)
+{
+    WorkStudio s;
+    qint64 order = 0;
+    const QString a = s.photo("a.jpg"), b = s.photo("b.jpg"), gone = s.photo("gone.jpg", false);
+    {
+        TfrmWorkEdit take(s.ctx, OrderStage::TakePhotos);
+        EXPECT_EQ(take.pgWork->currentWidget(), take.shtTakePic);
+        EXPECT_FALSE(take.pgWork->isTabVisible(int(WorkTab::Selection)));
+        book(take, QStringLiteral("PZ001"));
+        take.pictureFilesRun = [&](const QString &) { return QStringList{a, b, gone}; };
+        take.pgWork->setCurrentWidget(take.shtTakePic);
+        take.actSelect->trigger();
+        EXPECT_EQ(take.rawPhotos()->rowCount(), 3);
+        ASSERT_TRUE(take.SaveOrder());
+        order = s.t.scalar(QStringLiteral("SELECT ID FROM U_Sale WHERE Code = 'PZ001'")).toLongLong();
+        EXPECT_EQ(s.count(QStringLiteral("U_Photo WHERE SaleID = %1").arg(order)), 3);
+    }
+
+    TfrmWorkEdit ed(s.ctx, OrderStage::SelectPhotos);
+    EXPECT_EQ(ed.pgWork->currentWidget(), ed.shtSelectPic);
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Sale.Code = 'PZ001'")));
+    EXPECT_EQ(ed.order().id, order);
+    ASSERT_EQ(ed.rawPhotos()->rowCount(), 3) << "a missing file still loads its row";
+    waitForPictures(ed);
+    OrderPhotoModel &raw = *ed.rawPhotos();
+    const int goneRow = 2;
+    EXPECT_EQ(raw.index(goneRow, OrderPhotoModel::RawName).data().toString(), gone);
+    EXPECT_EQ(raw.index(goneRow, OrderPhotoModel::RawPicture).data().toString(), QStringLiteral("文件不存在"));
+    EXPECT_FALSE(raw.index(0, OrderPhotoModel::RawPicture).data(Qt::DecorationRole).isNull()) << "a real file shows its picture";
+
+    raw.setData(raw.index(1, OrderPhotoModel::RawSelected), Qt::Checked, Qt::CheckStateRole);
+    raw.setData(raw.index(goneRow, OrderPhotoModel::RawSelected), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(ed.selection()->rowCount(), 2);
+    ed.pgWork->setCurrentWidget(ed.shtSelectPic);
+    ed.tvSelect->setCurrentIndex(ed.selection()->index(1, 0));
+    ed.actDel->trigger();
+    EXPECT_EQ(ed.selection()->rowCount(), 1);
+    ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
+    EXPECT_EQ(s.count(QStringLiteral("U_Photo WHERE SaleID = %1").arg(order)), 3);
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Name FROM U_Photo WHERE SaleID = %1 AND Selected <> 0").arg(order)).toString(), b);
+    EXPECT_EQ(s.count(QStringLiteral("U_Photo WHERE SaleID = %1 AND Selected <> 0").arg(order)), 1);
+
+    // The photo grids hand only picture files to the desktop.
+    QStringList opened;
+    ed.openPhotoRun = [&](const QString &path, bool folder) { opened << (folder ? QStringLiteral("folder:") : QString()) + path; };
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Sale.Code = 'PZ001'")));
+    emit ed.tvPic->doubleClicked(ed.rawPhotos()->index(0, OrderPhotoModel::RawPicture));
+    emit ed.tvPic->doubleClicked(ed.rawPhotos()->index(goneRow, OrderPhotoModel::RawPicture));
+    emit ed.tvPic->doubleClicked(ed.rawPhotos()->index(goneRow, OrderPhotoModel::RawName));
+    EXPECT_EQ(opened, (QStringList{a, QStringLiteral("folder:") + gone}));
+}
+
+TEST(TfrmWorkEdit, TheReservationNeitherLoadsNorSavesPhotos)
+{
+    WorkStudio s;
+    const QString a = s.photo("a.jpg");
+    {
+        TfrmWorkEdit take(s.ctx, OrderStage::TakePhotos);
+        book(take, QStringLiteral("PZ002"));
+        take.pictureFilesRun = [&](const QString &) { return QStringList{a}; };
+        take.pgWork->setCurrentWidget(take.shtTakePic);
+        take.actSelect->trigger();
+        ASSERT_TRUE(take.SaveOrder());
+    }
+    const qint64 first = s.t.scalar(QStringLiteral("SELECT ID FROM U_Sale WHERE Code = 'PZ002'")).toLongLong();
+
+    TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.Name = '李娜'")));
+    EXPECT_GT(ed.order().member.id, 0);
+    EXPECT_EQ(ed.order().id, 0) << "the reservation starts a new order for the member";
+    EXPECT_EQ(ed.edtName->text(), QStringLiteral("李娜"));
+    EXPECT_TRUE(ed.order().photos.isEmpty());
+    ed.edtCode->setText(QStringLiteral("YY002"));
+    pickAlbum(ed);
+    ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
+    const qint64 second = s.t.scalar(QStringLiteral("SELECT ID FROM U_Sale WHERE Code = 'YY002'")).toLongLong();
+    EXPECT_EQ(s.count(QStringLiteral("U_Photo WHERE SaleID = %1").arg(second)), 0);
+    EXPECT_EQ(s.count(QStringLiteral("U_Photo WHERE SaleID = %1").arg(first)), 1);
+    EXPECT_EQ(s.count(QStringLiteral("U_Member")), 1) << "the found member was kept, not added again";
+}
+
+TEST(TfrmSaleList, NewAndEditOpenTheOrderEditorInAPage)
+{
+    WorkStudio s;
+    {
+        TfrmWorkEdit ed(s.ctx, OrderStage::List);
+        book(ed, QStringLiteral("LB001"));
+        ASSERT_TRUE(ed.SaveOrder());
+    }
+    TfrmSaleList list(s.ctx);
+    list.master()->model()->waitUntilComplete();
+    ASSERT_EQ(list.master()->model()->rowCount(), 1) << "today's orders";
+    EXPECT_TRUE(list.actNewMaster->isEnabled());
+    list.master()->view()->setCurrentIndex(list.master()->model()->index(0, 0));
+    EXPECT_TRUE(list.actEditMaster->isEnabled());
+
+    TfrmWorkEdit *opened = nullptr;
+    QObject::connect(&list, &TfrmSaleList::workEditOpened, [&](TfrmWorkEdit *e) { opened = e; });
+    list.actEditMaster->trigger();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->stage(), OrderStage::List);
+    EXPECT_EQ(opened->edtCode->text(), QStringLiteral("LB001"));
+    EXPECT_EQ(opened->lines()->rowCount(), 2);
+    EXPECT_EQ(opened->edtPackage->currentText(), QStringLiteral("百天套系"));
+
+    // One order page at a time: the editor's page is closed before a new order.
+    s.host.ClosePage(opened->parentWidget());
+    opened = nullptr;
+    list.actNewMaster->trigger();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->edtCode->text().isEmpty());
+    EXPECT_EQ(opened->order().id, 0);
+    EXPECT_EQ(s.pages.count(), 1);
+}
