@@ -22,6 +22,8 @@
 #include "members/TfrmMemberEdit.h"
 #include "members/TfrmMemberList.h"
 #include "members/TfrmVIPTypeEdit.h"
+#include "orders/TfrmSaleList.h"
+#include "orders/TfrmWorkEdit.h"
 #include "catalogue/TCatalogue.h"
 #include "rights/TRightControl.h"
 #include "shell/TStudioSession.h"
@@ -187,6 +189,25 @@ TEST_F(RibbonTour, ListsAndCustomisationReachTheirScreens)
     for (const GridColumn &c : list->master()->model()->columns())
         recaptioned = recaptioned || c.caption == QStringLiteral("监护人");
     EXPECT_TRUE(recaptioned);
+}
+
+TEST_F(RibbonTour, TheFourStagesOpenTheOrderEditorAndTheOrderListItsList)
+{
+    const std::pair<const char *, OrderStage> stages[] = {{"actReserve", OrderStage::Reserve},
+                                                          {"actTakePic", OrderStage::TakePhotos},
+                                                          {"actSelectPic", OrderStage::SelectPhotos},
+                                                          {"actGetPic", OrderStage::PickUp}};
+    for (const auto &[name, stage] : stages) {
+        main().action(QLatin1String(name))->trigger();
+        auto *editor = activeForm<TfrmWorkEdit>();
+        ASSERT_NE(editor, nullptr) << name;
+        EXPECT_EQ(editor->stage(), stage) << name;
+        EXPECT_EQ(main().pages()->tabText(main().pages()->currentIndex()), main().action(QLatin1String(name))->text());
+        main().CloseAllPages();
+    }
+    main().action(QStringLiteral("actSaleList"))->trigger();
+    EXPECT_NE(activeForm<TfrmSaleList>(), nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(RibbonTour, TheOptionsRightsSwitchAppliesAtOnce)
