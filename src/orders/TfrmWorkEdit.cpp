@@ -185,10 +185,11 @@ TfrmWorkEdit::TfrmWorkEdit(FrameworkContext &context, OrderStage stage, QWidget 
     connect(btnSave, &QPushButton::clicked, actSave, &QAction::trigger);
     connect(btnPrint, &QPushButton::clicked, actPrint, &QAction::trigger);
     connect(actSave, &QAction::triggered, this, [this] { SaveOrder(); });
+    connect(actPrint, &QAction::triggered, this, [this] { PrintOrder(); });
     addAction(actSave);
-    // The order sheet's command stays hidden until the sheet can be printed.
-    actPrint->setVisible(false);
-    btnPrint->setVisible(false);
+    // Saving and printing the order sheet in one step, beside the save.
+    actPrint->setToolTip(s("PrintHint"));
+    btnPrint->setToolTip(actPrint->toolTip());
     buttons->addWidget(btnPrint);
     buttons->addWidget(btnSave);
     lay->addLayout(buttons);

@@ -34,6 +34,7 @@ class OrderLineModel;
 class OrderPhotoModel;
 class OrderShootModel;
 class PhotoThumbnails;
+class ReportDocument;
 class TframeFastQuery;
 class TfrmSalePasswordEdit;
 class TfrmSelectProduct;
@@ -59,6 +60,9 @@ public:
     void packageChosen(int index, bool picked);
     // Validation, consumption password, one save; the message; reset after success.
     bool SaveOrder();
+    // The save, then the order sheet in the print preview (print, PDF), then the
+    // message and the reset. A refused save prints nothing.
+    bool PrintOrder();
 
     // The current tab's "选择" and "删除".
     void selectForTab();
@@ -112,6 +116,8 @@ public:
     std::function<bool(TfrmSalePasswordEdit &)> salePasswordRun;
     // Runs where a person double-clicks a photo (opens the folder or the picture).
     std::function<void(const QString &path, bool folder)> openPhotoRun;
+    // Receives the filled order sheet instead of the print preview.
+    std::function<bool(const ReportDocument &sheet)> printRun;
 
 signals:
     // An order was saved (the order list shows it).
@@ -137,6 +143,9 @@ private:
     void clearMemberPhoto();
     void showMemberPhoto();
     void focusField(OrderField field);
+    // Validation, password and the save; false (with the message shown) when refused.
+    bool saveSteps(OrderSaveResult *result);
+    void saved(const OrderSaveResult &result);
     QString fieldCaption(const char *table, const char *field, const char *fallbackKey) const;
 
     OrderStageRules m_rules;

@@ -17,6 +17,10 @@
 #include "orders/OrderPhotoModel.h"
 #include "orders/OrderSave.h"
 #include "orders/OrderShootModel.h"
+#include "orders/OrderSheet.h"
+#include "framework/ReportDocument.h"
+#include "framework/ReportPrinter.h"
+#include "framework/ReportTemplate.h"
 #include "orders/PackageLineStore.h"
 #include "orders/TfrmSelectProduct.h"
 #include "resources/StringTable.h"
@@ -315,7 +319,7 @@ void TfrmWorkEdit::focusField(OrderField field)
     }
 }
 
-bool TfrmWorkEdit::SaveOrder()
+bool TfrmWorkEdit::saveSteps(OrderSaveResult *result)
 {
     if (!m_ctx.db)
         return false;
@@ -330,15 +334,51 @@ bool TfrmWorkEdit::SaveOrder()
     if (OrderNeedsSalePassword(m_order, m_ctx.option(QStringLiteral("UseSalePassword")) == QLatin1String("True"))
         && !CheckSalePassword(*m_ctx.db, m_order.member.id, this, salePasswordRun))
         return false;
-    const OrderSaveResult r = tyke::SaveOrder(*m_ctx.db, m_order, m_settings);
-    if (!r.ok()) {
-        focusField(r.focus);
-        ShowInformation(this, r.message);
+    *result = tyke::SaveOrder(*m_ctx.db, m_order, m_settings);
+    if (!result->ok()) {
+        focusField(result->focus);
+        ShowInformation(this, result->message);
         return false;
     }
-    ShowInformation(this, r.message);
-    emit orderSaved(r.orderId);
+    return true;
+}
+
+void TfrmWorkEdit::saved(const OrderSaveResult &result)
+{
+    ShowInformation(this, result.message);
+    emit orderSaved(result.orderId);
     ResetOrderEditor();
+}
+
+bool TfrmWorkEdit::SaveOrder()
+{
+    OrderSaveResult r;
+    if (!saveSteps(&r))
+        return false;
+    saved(r);
+    return true;
+}
+
+bool TfrmWorkEdit::PrintOrder()
+{
+    OrderSaveResult r;
+    if (!saveSteps(&r))
+        return false;
+    // The order is saved whatever becomes of the sheet; a sheet that cannot be
+    // read or laid out is simply not printed.
+    ReportData sheetData;
+    if (orderSheetData(*m_ctx.db, m_ctx.catalogue, m_order, r.orderId, m_settings.accountShown, &sheetData)) {
+        if (const auto layout = ReportTemplate::load(orderSheetTemplate())) {
+            const ReportDocument sheet(*layout, sheetData);
+            if (printRun) {
+                printRun(sheet);
+            } else {
+                ReportPrinter printer(this);
+                printer.preview(sheet, sheetData.field(QStringLiteral("Company")));
+            }
+        }
+    }
+    saved(r);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/TPageControl.h"
 #include "framework/FrameworkContext.h"
 #include "framework/PageHost.h"
+#include "framework/ReportDocument.h"
 #include "framework/TframeFastQuery.h"
 #include "orders/OrderPhotoModel.h"
 #include "orders/OrderShootModel.h"
@@ -24,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -78,7 +80,9 @@ std::shared_ptr<WorkStudio> workStudio()
     Database &db = *s->db;
     db.connection().clock().setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
     db.ExecuteSql(QStringLiteral(
-        "DELETE FROM U_Member GO DELETE FROM U_Product GO DELETE FROM U_ProductD GO "
+        "DELETE FROM U_Member GO DELETE FROM U_Product GO DELETE FROM U_ProductD GO DELETE FROM U_Company GO "
+        "INSERT INTO U_Company (ID, Name, Tel, Address, Remark) VALUES (1, '小树苗儿童摄影', '0571-88886666', "
+        "'杭州市西湖区文三路 18 号', '请按预约时间到店，改期请提前一天来电。') GO "
         "INSERT INTO U_Personnel (ID, Closed, Name) VALUES (41, 0, '陈晓') GO "
         "INSERT INTO U_Personnel (ID, Closed, Name) VALUES (42, 0, '周敏') GO "
         "INSERT INTO U_Personnel (ID, Closed, Name) VALUES (43, 0, '吴磊') GO "
@@ -263,4 +267,28 @@ GALLERY_SCREEN("sale-list")
     gallery::keepAlive(page, s);
     page->resize(1200, 600);
     return page;
+}
+
+GALLERY_SCREEN("order-sheet")
+{
+    auto s = workStudio();
+    Quiet quiet;
+    TfrmWorkEdit ed(s->ctx, OrderStage::Reserve);
+    bookOrder(ed);
+    ed.shoots()->setData(ed.shoots()->index(0, OrderShootModel::Camerist), QStringLiteral("周敏"), Qt::EditRole);
+    ed.edtSaleAccount->setText(QStringLiteral("300"));
+    ed.recalcPayments();
+    QImage page;
+    ed.printRun = [&](const ReportDocument &doc) {
+        page = doc.pageImage(0, 110);
+        return true;
+    };
+    ed.PrintOrder();
+    auto *label = new QLabel;
+    label->setPixmap(QPixmap::fromImage(page));
+    label->setStyleSheet(QStringLiteral("background: #808080; padding: 12px;"));
+    label->setAlignment(Qt::AlignCenter);
+    gallery::keepAlive(label, s);
+    label->resize(page.width() + 24, page.height() + 24);
+    return label;
 }
