@@ -314,12 +314,14 @@ QWidget *TfrmWorkEdit::buildMemberPanel(QWidget *host)
     actClear = new QAction(s("PhotoClear"), this);
     connect(actOpen, &QAction::triggered, this, &TfrmWorkEdit::loadMemberPhoto);
     connect(actClear, &QAction::triggered, this, &TfrmWorkEdit::clearMemberPhoto);
+    actCapture = new QAction(s("PhotoCapture"), this);
+    connect(actCapture, &QAction::triggered, this, &TfrmWorkEdit::captureMemberPhoto);
     auto *photoBox = new QWidget(grpMember);
     auto *pl = new QHBoxLayout(photoBox);
     pl->setContentsMargins(0, 0, 0, 0);
     pl->addWidget(lblPhoto);
     auto *pb = new QVBoxLayout;
-    for (QAction *a : {actOpen, actClear}) {
+    for (QAction *a : {actOpen, actCapture, actClear}) {
         auto *b = new QToolButton(photoBox);
         b->setDefaultAction(a);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -105,7 +105,7 @@ public:
     OrderPhotoModel *selection() const { return m_selection; }
     PhotoThumbnails *thumbnails() const { return m_thumbs; }
     QAction *actSave = nullptr, *actPrint = nullptr, *actSelect = nullptr, *actDel = nullptr, *actSelected = nullptr;
-    QAction *actOpen = nullptr, *actClear = nullptr;
+    QAction *actOpen = nullptr, *actClear = nullptr, *actCapture = nullptr;
     QPushButton *btnSave = nullptr, *btnPrint = nullptr;
     const QList<PackageChoice> &packages() const { return m_packages; }
     const QList<ChoiceItem> &personnel() const { return m_personnel; }
@@ -141,6 +141,7 @@ private:
     void chooseVIPType();
     void loadMemberPhoto();
     void clearMemberPhoto();
+    void captureMemberPhoto();
     void showMemberPhoto();
     void focusField(OrderField field);
     // Validation, password and the save; false (with the message shown) when refused.

@@ -9,6 +9,7 @@
 #include "framework/FrameworkContext.h"
 #include "members/LunarCalendar.h"
 #include "members/MemberPhotoStore.h"
+#include "members/TfrmCapturePhoto.h"
 #include "members/TfrmSalePasswordEdit.h"
 #include "members/TfrmVIPTypePicker.h"
 #include "members/VoucherForm.h"
@@ -25,6 +26,7 @@
 #include "orders/TfrmSelectProduct.h"
 #include "resources/StringTable.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -527,6 +529,23 @@ void TfrmWorkEdit::clearMemberPhoto()
     if (m_order.member.photo.isEmpty())
         return;
     m_order.member.photo.clear();
+    m_order.member.photoChanged = true;
+    showMemberPhoto();
+}
+
+void TfrmWorkEdit::captureMemberPhoto()
+{
+    TfrmCapturePhoto dlg(m_ctx.cacheDir + s("CaptureFile"), this);
+    RunModal(dlg);
+    if (!dlg.captured())
+        return;
+    // The portrait stays with this editor until its save writes it.
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    if (!dlg.capturedImage().save(&out, "JPG", 90) || jpeg.isEmpty())
+        return;
+    m_order.member.photo = jpeg;
     m_order.member.photoChanged = true;
     showMemberPhoto();
 }

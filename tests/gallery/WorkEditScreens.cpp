@@ -1,7 +1,7 @@
 // The order editor at each stage of an order, with a small studio: a member books
 // a package (reservation), the shoot's photos come in (taking photos), the family
-// ticks the ones they want (selection), the album is handed over (pick-up); and
-// the order list.
+// ticks the ones they want (selection), the album is handed over (pick-up); the
+// order list, the printed order sheet and the camera dialog.
 #include "gallery/Gallery.h"
 
 #include "catalogue/TCatalogue.h"
@@ -13,6 +13,7 @@
 #include "framework/PageHost.h"
 #include "framework/ReportDocument.h"
 #include "framework/TframeFastQuery.h"
+#include "members/TfrmCapturePhoto.h"
 #include "orders/OrderPhotoModel.h"
 #include "orders/OrderShootModel.h"
 #include "orders/PhotoThumbnails.h"
@@ -32,6 +33,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 
 using namespace tyke;
 
@@ -291,4 +295,28 @@ GALLERY_SCREEN("order-sheet")
     gallery::keepAlive(label, s);
     label->resize(page.width() + 24, page.height() + 24);
     return label;
+}
+
+GALLERY_SCREEN("capture-photo-no-camera")
+{
+    QTemporaryDir dir;
+    auto *dlg = new TfrmCapturePhoto(dir.filePath(QStringLiteral("Capture.BMP")));
+    dlg->StartCamera();
+    return dlg;
+}
+
+GALLERY_SCREEN("capture-photo")
+{
+    auto s = workStudio();
+    auto *dlg = new TfrmCapturePhoto(s->dir.filePath(QStringLiteral("Capture.BMP")));
+    gallery::keepAlive(dlg, s);
+    // A frame as the camera shows it.
+    const QImage img = QImage(s->photos.value(4)).scaled(640, 480).convertToFormat(QImage::Format_RGB32);
+    QVideoFrame frame(QVideoFrameFormat(img.size(), QVideoFrameFormat::Format_BGRX8888));
+    frame.map(QVideoFrame::WriteOnly);
+    for (int y = 0; y < img.height(); ++y)
+        memcpy(frame.bits(0) + y * frame.bytesPerLine(0), img.constScanLine(y), size_t(img.width()) * 4);
+    frame.unmap();
+    dlg->videoSink()->setVideoFrame(frame);
+    return dlg;
 }

@@ -11,6 +11,8 @@
 #include "orders/TfrmWorkEdit.h"
 #include "framework/GridListModel.h"
 #include "framework/TframeGrid.h"
+#include "foundation/MessageBoxes.h"
+#include "members/TfrmCapturePhoto.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +24,9 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 
 using namespace tyke;
 
@@ -322,4 +327,39 @@ TEST(TfrmSaleList, NewAndEditOpenTheOrderEditorInAPage)
     EXPECT_TRUE(opened->edtCode->text().isEmpty());
     EXPECT_EQ(opened->order().id, 0);
     EXPECT_EQ(s.pages.count(), 1);
+}
+
+TEST(TfrmWorkEdit, ACapturedPortraitIsTheMembersPhotoOnlyOnceSaved)
+{
+    WorkStudio s;
+    const qint64 member = s.addMember(QStringLiteral("王芳"));
+    TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.ID = %1").arg(member)));
+    // Closed without capturing: nothing changes.
+    setModalRunner([](QDialog &) { return int(QDialog::Rejected); });
+    ed.actCapture->trigger();
+    EXPECT_FALSE(ed.order().member.photoChanged);
+    // A frame arrives and is captured, as from a camera.
+    setModalRunner([](QDialog &d) {
+        auto *cap = qobject_cast<TfrmCapturePhoto *>(&d);
+        if (!cap)
+            return int(QDialog::Rejected);
+        QVideoFrame frame(QVideoFrameFormat(QSize(40, 30), QVideoFrameFormat::Format_XRGB8888));
+        frame.map(QVideoFrame::WriteOnly);
+        memset(frame.bits(0), 0x80, size_t(frame.mappedBytes(0)));
+        frame.unmap();
+        cap->videoSink()->setVideoFrame(frame);
+        cap->actCapture->trigger();
+        return int(QDialog::Accepted);
+    });
+    ed.actCapture->trigger();
+    setModalRunner({});
+    EXPECT_TRUE(ed.order().member.photoChanged);
+    EXPECT_TRUE(s.t.scalar(QStringLiteral("SELECT Photo FROM U_Member WHERE ID = %1").arg(member)).isNull())
+        << "nothing is written before the save";
+    ed.edtCode->setText(QStringLiteral("PT001"));
+    pickAlbum(ed);
+    ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
+    const QByteArray stored = s.t.scalar(QStringLiteral("SELECT Photo FROM U_Member WHERE ID = %1").arg(member)).toByteArray();
+    EXPECT_EQ(QImage::fromData(stored).size(), QSize(40, 30));
 }
