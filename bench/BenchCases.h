@@ -28,6 +28,10 @@ void registerCatalogueCases();
 void registerProductPickerCases();
 // Receipts, point vouchers and contacts finding their member (MemberLookupBench.cpp).
 void registerMemberLookupCases();
+// The order save service and order loading against the same work by hand (OrderSaveBench.cpp).
+void registerOrderSaveCases();
+// Saves and loads one order each way and compares what both stored and read.
+bool verifyOrderSave();
 // Numbers sorted and batched, birthday greetings queued, today's reminder lists.
 void registerSmsCases();
 // The built-in analyses (Jet statements as the analysis pages compose them) against hand-written SQLite.

@@ -23,8 +23,10 @@ double ratioTarget(const std::string &caseName)
         return 1.25;
     if (starts("analysis/"))
         return 1.25;
-    if (starts("order_batch"))
+    if (starts("order_batch") || starts("order_save"))
         return 1.30;
+    if (starts("order_load"))
+        return 1.25;
     if (starts("grid_model/"))
         return 2.0;
     if (starts("product_pick/") || starts("product_lookup/") || starts("member_lookup/"))
@@ -107,6 +109,7 @@ int main(int argc, char **argv)
     bench::registerCatalogueCases();
     bench::registerProductPickerCases();
     bench::registerMemberLookupCases();
+    bench::registerOrderSaveCases();
     bench::registerSmsCases();
     bench::registerAnalysisCases();
     bench::registerBackupCases();
@@ -114,7 +117,8 @@ int main(int argc, char **argv)
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;
-    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel() & bench::verifyAnalyses() & bench::verifyBackup());
+    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel() & bench::verifyAnalyses() & bench::verifyBackup()
+                                  & bench::verifyOrderSave());
     if (!same)
         std::fprintf(stderr, "WARNING: some pairs differ; their ratios are not comparable\n");
 

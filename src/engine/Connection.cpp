@@ -5,6 +5,7 @@
 
 #include "engine/JetFunctions.h"
 #include "engine/JetDate.h"
+#include "engine/ParamStatements.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,7 +171,8 @@ bool looksLikeSqliteFile(const QString &path)
 Connection::Connection()
     : m_types(std::make_unique<ConnectionTypes>(m_db)),
       m_translator(std::make_unique<JetTranslator>(*m_types)),
-      m_statements(std::make_unique<StatementCache>(128))
+      m_statements(std::make_unique<StatementCache>(128)),
+      m_params(std::make_unique<ParamStatements>())
 {
 }
 
@@ -441,6 +443,7 @@ bool Connection::refusedByHook(const QString &jetSql)
 void Connection::schemaChanged()
 {
     m_statements->clear();
+    m_params->clear();
     m_translations.clear();
     m_texts.clear();
     m_types->clear();
@@ -482,6 +485,19 @@ const Translation &Connection::runTranslation(const QString &jetSql, Translation
 }
 
 namespace {
+// One statement per call: trailing text other than blanks and ';' is refused,
+// so a value can never smuggle a second statement in.
+bool onlyStatement(const char *tail)
+{
+    if (!tail)
+        return true;
+    QByteArray rest(tail);
+    rest = rest.trimmed();
+    while (rest.startsWith(';'))
+        rest = rest.mid(1).trimmed();
+    return rest.isEmpty();
+}
+
 bool bindValues(sqlite3_stmt *st, const std::vector<QVariant> &values)
 {
     int rc = SQLITE_OK;
@@ -549,67 +565,70 @@ sqlite3_stmt *Connection::prepare(const QString &jetSql, bool *isDdl, const std:
         setError(SQLITE_ERROR, t.error, jetSql, QString());
         return nullptr;
     }
-    if (!t.isDdl) {
-        if (StatementCache::Entry *e = m_statements->take(t.sql)) {
-            sqlite3_stmt *st = e->stmt;
-            if (kinds) {
-                if (!e->kindsKnown) {
-                    resolveKinds(st, t.columnKinds, e->kinds);
-                    e->kindsKnown = true;
-                }
-                *kinds = &e->kinds;
-            }
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-            if (!bindValues(st, t.values)) {
-                setError(SQLITE_ERROR, sqliteMessage(m_db), jetSql, t.sql);
-                return nullptr;
-            }
-            return st;
-        }
-    }
+    if (!t.isDdl)
+        return prepareNative(t.sql, t.values, jetSql, t.columnKinds, kinds);
     sqlite3_stmt *st = nullptr;
     const QByteArray native = t.sql.toUtf8();
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, native.constData(), int(native.size()),
-                                      t.isDdl ? 0 : SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    const int rc = sqlite3_prepare_v3(m_db, native.constData(), int(native.size()), 0, &st, &tail);
     if (rc != SQLITE_OK || !st) {
         setError(rc == SQLITE_OK ? SQLITE_ERROR : rc, rc == SQLITE_OK ? QStringLiteral("empty statement") : sqliteMessage(m_db), jetSql, t.sql);
         sqlite3_finalize(st);
         return nullptr;
     }
-    // One statement per call: trailing text other than blanks and ';' is refused,
-    // so a value can never smuggle a second statement in.
-    if (tail) {
-        QByteArray rest(tail);
-        rest = rest.trimmed();
-        while (rest.startsWith(';'))
-            rest = rest.mid(1).trimmed();
-        if (!rest.isEmpty()) {
-            setError(SQLITE_ERROR, QStringLiteral("more than one statement"), jetSql, t.sql);
-            sqlite3_finalize(st);
-            return nullptr;
-        }
+    if (!onlyStatement(tail)) {
+        setError(SQLITE_ERROR, QStringLiteral("more than one statement"), jetSql, t.sql);
+        sqlite3_finalize(st);
+        return nullptr;
     }
     if (!bindValues(st, t.values)) {
         setError(SQLITE_ERROR, sqliteMessage(m_db), jetSql, t.sql);
         sqlite3_finalize(st);
         return nullptr;
     }
-    if (t.isDdl) {
-        if (kinds) {
-            resolveKinds(st, t.columnKinds, m_ddlKinds);
-            *kinds = &m_ddlKinds;
-        }
-        return st;
-    }
-    StatementCache::Entry *e = m_statements->put(t.sql, st);
     if (kinds) {
-        resolveKinds(st, t.columnKinds, e->kinds);
-        e->kindsKnown = true;
-        *kinds = &e->kinds;
+        resolveKinds(st, t.columnKinds, m_ddlKinds);
+        *kinds = &m_ddlKinds;
     }
     return st;
+}
+
+sqlite3_stmt *Connection::prepareNative(const QString &nativeSql, const std::vector<QVariant> &values, const QString &jetSql,
+                                        const std::vector<ColumnKind> &typed, const std::vector<ColumnKind> **kinds)
+{
+    StatementCache::Entry *e = m_statements->take(nativeSql);
+    if (e) {
+        sqlite3_reset(e->stmt);
+        sqlite3_clear_bindings(e->stmt);
+    } else {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray native = nativeSql.toUtf8();
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, native.constData(), int(native.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        if (rc != SQLITE_OK || !st) {
+            setError(rc == SQLITE_OK ? SQLITE_ERROR : rc, rc == SQLITE_OK ? QStringLiteral("empty statement") : sqliteMessage(m_db), jetSql, nativeSql);
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        if (!onlyStatement(tail)) {
+            setError(SQLITE_ERROR, QStringLiteral("more than one statement"), jetSql, nativeSql);
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        e = m_statements->put(nativeSql, st);
+    }
+    if (kinds) {
+        if (!e->kindsKnown) {
+            resolveKinds(e->stmt, typed, e->kinds);
+            e->kindsKnown = true;
+        }
+        *kinds = &e->kinds;
+    }
+    if (!bindValues(e->stmt, values)) {
+        setError(SQLITE_ERROR, sqliteMessage(m_db), jetSql, nativeSql);
+        return nullptr;
+    }
+    return e->stmt;
 }
 
 bool Connection::step(sqlite3_stmt *st, const RowViewFn &fn, QStringList *columns,
@@ -746,10 +765,20 @@ bool Connection::execute(const QString &jetSql, int *rowsChanged)
     m_error.clear();
     if (refusedByHook(jetSql))
         return false;
+    return executeText(jetSql, rowsChanged);
+}
+
+bool Connection::executeText(const QString &jetSql, int *rowsChanged)
+{
     bool ddl = false;
     sqlite3_stmt *st = prepare(jetSql, &ddl);
     if (!st)
         return false;
+    return finishWrite(st, jetSql, ddl, rowsChanged);
+}
+
+bool Connection::finishWrite(sqlite3_stmt *st, const QString &jetSql, bool ddl, int *rowsChanged)
+{
     bool ok = true;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -768,6 +797,47 @@ bool Connection::execute(const QString &jetSql, int *rowsChanged)
         schemaChanged();
     }
     return ok;
+}
+
+bool Connection::execute(const QString &jetSql, const std::vector<SqlParam> &values, int *rowsChanged)
+{
+    m_error.clear();
+    if (refusedByHook(jetSql))
+        return false;
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("database is not open"), jetSql, QString());
+        return false;
+    }
+    QString classes, error;
+    if (!ParamStatements::classesOf(values, &classes, &error)) {
+        setError(SQLITE_MISUSE, error, jetSql, QString());
+        return false;
+    }
+    const ParamStatements::Shape *shape = m_params->find(jetSql, classes);
+    if (!shape || !shape->reusable) {
+        QString text;
+        ParamStatements::Ranges ranges;
+        if (!ParamStatements::substitute(jetSql, values, &text, &ranges, &error)) {
+            setError(SQLITE_MISUSE, error, jetSql, QString());
+            return false;
+        }
+        if (!shape) {
+            std::vector<jet::LiteralSlot> literalSlots;
+            const Translation t = m_translator->translate(text, true, &literalSlots);
+            shape = m_params->add(jetSql, ParamStatements::shapeOf(classes, text, ranges, values, t, literalSlots));
+        }
+        if (!shape->reusable)
+            return executeText(text, rowsChanged);
+    }
+    std::vector<QVariant> bound;
+    if (!ParamStatements::values(*shape, values, &bound)) {
+        setError(SQLITE_MISMATCH, QStringLiteral("a value does not fit its place"), jetSql, shape->boundSql);
+        return false;
+    }
+    sqlite3_stmt *st = prepareNative(shape->boundSql, bound, jetSql, {}, nullptr);
+    if (!st)
+        return false;
+    return finishWrite(st, jetSql, false, rowsChanged);
 }
 
 bool Connection::executeNative(const QString &sqliteSql)

@@ -9,12 +9,14 @@
 #include "engine/ResultSet.h"
 #include "engine/RowView.h"
 #include "engine/SchemaDefinition.h"
+#include "engine/SqlParam.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,6 +25,7 @@ namespace tyke {
 
 class StatementCache;
 class ConnectionTypes;
+class ParamStatements;
 
 enum class OpenStatus {
     Opened,        // existing file, schema current (or upgraded)
@@ -68,6 +71,11 @@ public:
     bool isReadOnlySelect(const QString &jetSql);
     // One statement. rowsChanged receives sqlite3_changes().
     bool execute(const QString &jetSql, int *rowsChanged = nullptr);
+    // One statement with its values beside the text: each ? outside quotes,
+    // brackets and #dates# takes the next value and means what that value's
+    // literal would mean in its place. A write run again with values of the same
+    // classes is bound to its prepared statement without reading any text.
+    bool execute(const QString &jetSql, const std::vector<SqlParam> &values, int *rowsChanged = nullptr);
     // Native SQLite text, no translation (schema steps, backups, benchmarks).
     bool executeNative(const QString &sqliteSql);
 
@@ -130,6 +138,13 @@ private:
     bool configure(QString *error);
     // kinds: the result columns' kinds, valid until the next prepare.
     sqlite3_stmt *prepare(const QString &jetSql, bool *isDdl, const std::vector<ColumnKind> **kinds = nullptr);
+    // A cached (or newly prepared and cached) statement of native text with the
+    // values bound; typed and kinds as for prepare's result columns.
+    sqlite3_stmt *prepareNative(const QString &nativeSql, const std::vector<QVariant> &values, const QString &jetSql,
+                                const std::vector<ColumnKind> &typed, const std::vector<ColumnKind> **kinds);
+    // Steps a write to its end and resets it (finalises a DDL statement).
+    bool finishWrite(sqlite3_stmt *st, const QString &jetSql, bool ddl, int *rowsChanged);
+    bool executeText(const QString &jetSql, int *rowsChanged);
     bool step(sqlite3_stmt *stmt, const RowViewFn &fn, QStringList *columns, const std::vector<ColumnKind> &kinds);
     bool run(const QString &jetSql, const RowViewFn &fn, QStringList *columns, bool readOnly = false);
     // Refuses (and finalises a DDL statement) unless st is one read-only SELECT.
@@ -148,6 +163,7 @@ private:
     std::unique_ptr<ConnectionTypes> m_types;
     std::unique_ptr<JetTranslator> m_translator;
     std::unique_ptr<StatementCache> m_statements;
+    std::unique_ptr<ParamStatements> m_params;
     QHash<QString, Translation> m_translations;   // as run: writes with bound values
     std::vector<ColumnKind> m_ddlKinds;
     QHash<QString, Translation> m_texts;          // as shown by translate(), values written in

@@ -18,7 +18,56 @@ void appendQuoted(QString &out, const QString &s)
     }
     out += QLatin1Char('\'');
 }
+// A literal as written in SQL text, back into the value SQLite reads from it.
+bool literalValue(const QString &sqlLiteral, QVariant *out)
+{
+    if (sqlLiteral.startsWith(QLatin1Char('\''))) {
+        if (sqlLiteral.size() < 2 || !sqlLiteral.endsWith(QLatin1Char('\'')))
+            return false;
+        QString v = sqlLiteral.mid(1, sqlLiteral.size() - 2);
+        v.replace(QLatin1String("''"), QLatin1String("'"));
+        *out = QVariant(std::move(v));
+        return true;
+    }
+    QString n = sqlLiteral;
+    if (n.startsWith(QLatin1Char('(')) && n.endsWith(QLatin1Char(')')))
+        n = n.mid(1, n.size() - 2);
+    bool integral = !n.isEmpty();
+    for (qsizetype i = 0; i < n.size(); ++i) {
+        const QChar c = n[i];
+        if (!(c.isDigit() || (i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'))))) {
+            integral = false;
+            break;
+        }
+    }
+    bool ok = false;
+    if (integral) {
+        const qlonglong v = n.toLongLong(&ok);
+        if (ok) {
+            *out = QVariant(v);
+            return true;
+        }
+    }
+    // Beyond 64 bits, or with a point or exponent: SQLite reads a real.
+    const double d = n.toDouble(&ok);
+    if (!ok)
+        return false;
+    *out = QVariant(d);
+    return true;
+}
+
 } // namespace
+
+bool literalBinding(LiteralForm form, const Token &t, QVariant *out)
+{
+    // A quoted string is bound as the text itself: no need to write and read it back.
+    if (form == LiteralForm::Quote || form == LiteralForm::NumberAsText) {
+        *out = QVariant(t.text);
+        return true;
+    }
+    QString literal;
+    return renderLiteral(form, t, literal) && literalValue(literal, out);
+}
 
 bool numericText(const QString &s, QString *number)
 {

@@ -5,6 +5,7 @@
 #pragma once
 #include "engine/JetLexer.h"
 #include <QString>
+#include <QVariant>
 
 namespace tyke::jet {
 
@@ -27,6 +28,8 @@ struct LiteralSlot {
 
 // Appends the SQL text of a literal token's value in a form; false when the value cannot take it.
 bool renderLiteral(LiteralForm form, const Token &token, QString &sql);
+// The value SQLite reads from the literal as renderLiteral writes it, for binding.
+bool literalBinding(LiteralForm form, const Token &token, QVariant *out);
 // Jet's reading of a string as a number ('25' + 12 = 37).
 bool numericText(const QString &s, QString *number);
 // [x] escapes rewritten for ESCAPE '\'; false for character lists.

@@ -88,54 +88,13 @@ bool render(const std::vector<QString> &parts, const std::vector<LiteralSlot> &g
     return true;
 }
 
-// A literal as written in SQL text, back into the value SQLite reads from it.
-bool literalValue(const QString &sqlLiteral, QVariant *out)
-{
-    if (sqlLiteral.startsWith(QLatin1Char('\''))) {
-        if (sqlLiteral.size() < 2 || !sqlLiteral.endsWith(QLatin1Char('\'')))
-            return false;
-        QString v = sqlLiteral.mid(1, sqlLiteral.size() - 2);
-        v.replace(QLatin1String("''"), QLatin1String("'"));
-        *out = QVariant(std::move(v));
-        return true;
-    }
-    QString n = sqlLiteral;
-    if (n.startsWith(QLatin1Char('(')) && n.endsWith(QLatin1Char(')')))
-        n = n.mid(1, n.size() - 2);
-    bool integral = !n.isEmpty();
-    for (qsizetype i = 0; i < n.size(); ++i) {
-        const QChar c = n[i];
-        if (!(c.isDigit() || (i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'))))) {
-            integral = false;
-            break;
-        }
-    }
-    bool ok = false;
-    if (integral) {
-        const qlonglong v = n.toLongLong(&ok);
-        if (ok) {
-            *out = QVariant(v);
-            return true;
-        }
-    }
-    // Beyond 64 bits, or with a point or exponent: SQLite reads a real.
-    const double d = n.toDouble(&ok);
-    if (!ok)
-        return false;
-    *out = QVariant(d);
-    return true;
-}
-
 bool boundValues(const std::vector<LiteralSlot> &gaps, const std::vector<Token> &tokens, std::vector<QVariant> *values)
 {
     values->clear();
     values->reserve(gaps.size());
-    QString literal;
     for (const LiteralSlot &g : gaps) {
-        literal.clear();
         QVariant v;
-        if (g.token < 0 || size_t(g.token) >= tokens.size() || !renderLiteral(g.form, tokens[size_t(g.token)], literal)
-            || !literalValue(literal, &v))
+        if (g.token < 0 || size_t(g.token) >= tokens.size() || !literalBinding(g.form, tokens[size_t(g.token)], &v))
             return false;
         values->push_back(std::move(v));
     }
@@ -166,6 +125,13 @@ QString boundTemplate(const Statement &st, const std::vector<QString> &parts)
 
 Translation JetTranslator::translate(const QString &jetSql, bool bindValues) const
 {
+    return translate(jetSql, bindValues, nullptr);
+}
+
+Translation JetTranslator::translate(const QString &jetSql, bool bindValues, std::vector<LiteralSlot> *literalSlots) const
+{
+    if (literalSlots)
+        literalSlots->clear();
     Translation out;
     QString error;
     std::vector<Token> tokens;
@@ -182,6 +148,8 @@ Translation JetTranslator::translate(const QString &jetSql, bool bindValues) con
             if (bindValues && !shape->boundSql.isEmpty() && boundValues(shape->gaps, tokens, &out.values)) {
                 out.sql = shape->boundSql;
                 out.columnKinds = shape->columnKinds;
+                if (literalSlots)
+                    *literalSlots = shape->gaps;
                 return out;
             }
             out.values.clear();
@@ -214,10 +182,13 @@ Translation JetTranslator::translate(const QString &jetSql, bool bindValues) con
     if (!out.isDdl)
         shape->boundSql = boundTemplate(*st, shape->parts);
     if (bindValues && !shape->boundSql.isEmpty()) {
-        if (boundValues(shape->gaps, tokens, &out.values))
+        if (boundValues(shape->gaps, tokens, &out.values)) {
             out.sql = shape->boundSql;
-        else
+            if (literalSlots)
+                *literalSlots = shape->gaps;
+        } else {
             out.values.clear();
+        }
     }
     if (shareable && !out.isDdl) {
         if (m_shapes.size() >= 2048)

@@ -47,6 +47,9 @@ public:
     // With bindValues, an INSERT … VALUES, UPDATE or DELETE comes back with its values
     // as parameters, so every statement of that shape runs one prepared statement.
     Translation translate(const QString &jetSql, bool bindValues = false) const;
+    // The same; when the values are bound, literalSlots receives for each ?n the token
+    // its value comes from and how that token is written.
+    Translation translate(const QString &jetSql, bool bindValues, std::vector<jet::LiteralSlot> *literalSlots) const;
     // After a schema change: kinds, and so translations, may differ.
     void clearCache() const { m_shapes.clear(); }
 

@@ -41,6 +41,12 @@ QUtf8StringView RowView::text(int i) const
     return QUtf8StringView(p, sqlite3_column_bytes(m_st, i));
 }
 
+const char *RowView::columnName(int i) const
+{
+    const char *n = sqlite3_column_name(m_st, i);
+    return n ? n : "";
+}
+
 QByteArrayView RowView::blob(int i) const
 {
     const void *p = sqlite3_column_blob(m_st, i);

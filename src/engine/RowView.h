@@ -33,6 +33,8 @@ public:
     // As ResultSet holds it: dates of date columns as QDateTime, text as QString.
     QVariant value(int i) const;
     ColumnKind kind(int i) const { return m_kinds[i]; }
+    // The result column's name as the statement gives it (UTF-8, no copy).
+    const char *columnName(int i) const;
 
     // The QVariant of a stored value, as value() makes it; for rows kept in their
     // stored form and converted later. bytes points at text or blob content.

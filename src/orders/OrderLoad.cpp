@@ -1,9 +1,13 @@
 #include "orders/OrderLoad.h"
 
 #include "engine/Connection.h"
+#include "engine/RowView.h"
 #include "engine/Database.h"
 #include "orders/OrderCalc.h"
 #include "resources/StringTable.h"
+
+#include <optional>
+#include <vector>
 
 namespace tyke {
 
@@ -11,10 +15,8 @@ namespace {
 
 QString s(const char *key) { return Str(QStringLiteral("Sale/") + QLatin1String(key)); }
 
-bool isTrue(const QVariant &v) { return !v.isNull() && v.toDouble() != 0.0; }
 QDate dateOf(const QVariant &v) { return v.isNull() ? QDate() : v.toDateTime().date(); }
 QDateTime momentOf(const QVariant &v) { return v.isNull() ? QDateTime() : v.toDateTime(); }
-std::optional<Money> moneyOrNothing(const QVariant &v) { return v.isNull() ? std::nullopt : std::optional<Money>(Money::fromVariant(v)); }
 
 // Shoots a package entitles to: a count that is not stored counts as one.
 int growingOf(const QVariant &v)
@@ -24,146 +26,213 @@ int growingOf(const QVariant &v)
     return v.isNull() || !ok ? 1 : std::max(0, n);
 }
 
-void readMember(const ResultSet &rs, OrderMember *m)
+// One row of a running select read by column position: the positions are
+// looked up by name once per statement, not once per cell, and a number is
+// read with one call into SQLite (NULL reads as 0, as ResultSet reads it). A
+// column the result lacks (position -1) reads as NULL.
+class Cells {
+public:
+    Cells(const RowView &row, const std::vector<int> &at) : m_row(row), m_at(at) {}
+    bool isNull(int c) const { return at(c) < 0 || m_row.isNull(at(c)); }
+    QVariant value(int c) const { return at(c) < 0 ? QVariant() : m_row.value(at(c)); }
+    QString text(int c) const
+    {
+        // Text columns hold text or NULL (their affinity turns numbers into
+        // text), so the stored text is read without asking for the type first.
+        if (at(c) < 0)
+            return QString();
+        const QUtf8StringView t = m_row.text(at(c));
+        return t.isNull() ? QString() : t.toString();
+    }
+    double number(int c) const { return at(c) < 0 ? 0.0 : m_row.number(at(c)); }
+    qint64 integer(int c) const { return at(c) < 0 ? 0 : m_row.integer(at(c)); }
+    bool flag(int c) const { return number(c) != 0.0; }
+    Money money(int c) const { return Money::fromDouble(number(c)); }
+    std::optional<Money> moneyOrNothing(int c) const { return isNull(c) ? std::nullopt : std::optional<Money>(money(c)); }
+    QDate date(int c) const { return dateOf(value(c)); }
+    QDateTime moment(int c) const { return momentOf(value(c)); }
+
+private:
+    int at(int c) const { return m_at[size_t(c)]; }
+    const RowView &m_row;
+    const std::vector<int> &m_at;
+};
+
+// Runs a select and hands every row to fn as Cells over the named columns, in
+// the order given.
+template<typename Fn>
+bool readRows(Connection &conn, const QString &sql, std::initializer_list<const char *> names, Fn fn)
 {
-    auto t = [&rs](const char *c) { return rs.text(0, QLatin1String(c)); };
-    auto v = [&rs](const char *c) { return rs.value(0, QLatin1String(c)); };
+    std::vector<int> at;
+    return conn.forEachRowView(sql, [&](const RowView &row) {
+        if (at.empty()) {
+            std::vector<const char *> columns(size_t(row.columnCount()));
+            for (int i = 0; i < row.columnCount(); ++i)
+                columns[size_t(i)] = row.columnName(i);
+            at.reserve(names.size());
+            for (const char *n : names) {
+                int found = -1;
+                for (size_t i = 0; i < columns.size() && found < 0; ++i)
+                    if (qstricmp(columns[i], n) == 0)
+                        found = int(i);
+                at.push_back(found);
+            }
+        }
+        fn(Cells(row, at));
+        return true;
+    });
+}
+
+enum MemberColumn {
+    MId, MName, MChildName, MPetName, MSex, MBirthday, MLunarBirthday, MHoroscope, MMobile, MTel, MAddress,
+    MCreateDate, MVipTypeId, MVipType, MVipNo, MIntro, MVipDate, MVipUse, MAccount, MTimes, MDiscount, MCredited,
+    MAvailableCredited, MIntroducerId, MIntroducerIds, MIntroducer, MPassword, MPoint, MIntroPoint
+};
+constexpr std::initializer_list<const char *> kMemberColumns = {
+    "ID", "Name", "ChildName", "PetName", "Sex", "Birthday", "LunarBirthday", "Horoscope", "Mobile", "Tel", "Address",
+    "CreateDate", "VIPTypeID", "VIPType", "VIPNO", "Intro", "VIPDate", "VIPUse", "Account", "Times", "Discount",
+    "Credited", "AvailableCredited", "IntroducerID", "IntroducerIDs", "Introducer", "Password", "Point", "IntroPoint"};
+
+void readMember(const Cells &c, OrderMember *m)
+{
     OrderMemberFields &f = m->fields;
-    m->id = rs.integer(0, QStringLiteral("ID"));
-    f.name = t("Name");
-    f.childName = t("ChildName");
-    f.petName = t("PetName");
-    f.sex = t("Sex");
-    f.birthday = dateOf(v("Birthday"));
-    f.lunarBirthday = t("LunarBirthday");
-    f.horoscope = t("Horoscope");
-    f.mobile = t("Mobile");
-    f.tel = t("Tel");
-    f.address = t("Address");
-    f.createDate = dateOf(v("CreateDate"));
-    f.vipTypeId = rs.integer(0, QStringLiteral("VIPTypeID"));
-    f.vipType = t("VIPType");
-    f.vipNo = t("VIPNO");
-    f.intro = t("Intro");
-    f.vipDate = dateOf(v("VIPDate"));
-    f.vipUse = isTrue(v("VIPUse"));
-    f.account = moneyOrNothing(v("Account"));
-    f.times = v("Times").isNull() ? std::nullopt : std::optional<qint64>(v("Times").toLongLong());
-    f.discount = v("Discount").isNull() ? std::nullopt : std::optional<double>(v("Discount").toDouble());
-    f.credited = moneyOrNothing(v("Credited"));
-    f.availableCredited = moneyOrNothing(v("AvailableCredited"));
-    f.introducerId = rs.integer(0, QStringLiteral("IntroducerID"));
-    f.introducerIds = t("IntroducerIDs");
-    f.introducer = t("Introducer");
-    f.password = t("Password");
+    m->id = c.integer(MId);
+    f.name = c.text(MName);
+    f.childName = c.text(MChildName);
+    f.petName = c.text(MPetName);
+    f.sex = c.text(MSex);
+    f.birthday = c.date(MBirthday);
+    f.lunarBirthday = c.text(MLunarBirthday);
+    f.horoscope = c.text(MHoroscope);
+    f.mobile = c.text(MMobile);
+    f.tel = c.text(MTel);
+    f.address = c.text(MAddress);
+    f.createDate = c.date(MCreateDate);
+    f.vipTypeId = c.integer(MVipTypeId);
+    f.vipType = c.text(MVipType);
+    f.vipNo = c.text(MVipNo);
+    f.intro = c.text(MIntro);
+    f.vipDate = c.date(MVipDate);
+    f.vipUse = c.flag(MVipUse);
+    f.account = c.moneyOrNothing(MAccount);
+    f.times = c.isNull(MTimes) ? std::nullopt : std::optional<qint64>(c.value(MTimes).toLongLong());
+    f.discount = c.isNull(MDiscount) ? std::nullopt : std::optional<double>(c.value(MDiscount).toDouble());
+    f.credited = c.moneyOrNothing(MCredited);
+    f.availableCredited = c.moneyOrNothing(MAvailableCredited);
+    f.introducerId = c.integer(MIntroducerId);
+    f.introducerIds = c.text(MIntroducerIds);
+    f.introducer = c.text(MIntroducer);
+    f.password = c.text(MPassword);
     m->loaded = f;
-    m->point = rs.number(0, QStringLiteral("Point"));
-    m->introPoint = rs.number(0, QStringLiteral("IntroPoint"));
+    m->point = c.number(MPoint);
+    m->introPoint = c.number(MIntroPoint);
     m->openingIntroducerId = f.introducerId;
 }
 
-void readHeader(const ResultSet &rs, OrderModel *o)
+enum HeaderColumn {
+    HId, HCode, HPackageId, HPackage, HSalesId, HSales, HCreateDate, HStandardMoney, HAccountPayable, HCost, HGot,
+    HRemark, HName, HChildName, HSex, HMobile, HTel, HAccountPaid
+};
+constexpr std::initializer_list<const char *> kHeaderColumns = {
+    "ID", "Code", "PackageID", "Package", "SalesID", "Sales", "CreateDate", "StandardMoney", "AccountPayable", "Cost",
+    "Got", "Remark", "Name", "ChildName", "Sex", "Mobile", "Tel", "AccountPaid"};
+
+void readHeader(const Cells &c, OrderModel *o)
 {
-    auto t = [&rs](const char *c) { return rs.text(0, QLatin1String(c)); };
-    auto money = [&rs](const char *c) { return Money::fromVariant(rs.value(0, QLatin1String(c))); };
     OrderHeader &h = o->header;
-    o->id = rs.integer(0, QStringLiteral("ID"));
-    h.code = t("Code");
-    h.packageId = rs.integer(0, QStringLiteral("PackageID"));
-    h.package = t("Package");
-    h.salesId = rs.integer(0, QStringLiteral("SalesID"));
-    h.sales = t("Sales");
-    h.createDate = dateOf(rs.value(0, QStringLiteral("CreateDate")));
-    h.standardMoney = money("StandardMoney");
-    h.accountPayable = money("AccountPayable");
-    h.cost = money("Cost");
-    h.got = isTrue(rs.value(0, QStringLiteral("Got")));
-    h.remark = t("Remark");
-    h.name = t("Name");
-    h.childName = t("ChildName");
-    h.sex = t("Sex");
-    h.mobile = t("Mobile");
-    h.tel = t("Tel");
-    o->previouslyPaid = money("AccountPaid");
+    o->id = c.integer(HId);
+    h.code = c.text(HCode);
+    h.packageId = c.integer(HPackageId);
+    h.package = c.text(HPackage);
+    h.salesId = c.integer(HSalesId);
+    h.sales = c.text(HSales);
+    h.createDate = c.date(HCreateDate);
+    h.standardMoney = c.money(HStandardMoney);
+    h.accountPayable = c.money(HAccountPayable);
+    h.cost = c.money(HCost);
+    h.got = c.flag(HGot);
+    h.remark = c.text(HRemark);
+    h.name = c.text(HName);
+    h.childName = c.text(HChildName);
+    h.sex = c.text(HSex);
+    h.mobile = c.text(HMobile);
+    h.tel = c.text(HTel);
+    o->previouslyPaid = c.money(HAccountPaid);
     o->loadedPayable = h.accountPayable;
 }
 
-QList<OrderShoot> shootsOf(const ResultSet &rs)
+enum ShootColumn {
+    SId, SOperatorId, SOperator, SSelectionId, SSelection, SDesignerId, SDesigner, SGetterId, SGetter, SCameristId,
+    SCamerist, SReserveDate, STakeDate, SSelectDate, SDesignDate, SPublishedDate, SGetDate, SRemark
+};
+constexpr std::initializer_list<const char *> kShootColumns = {
+    "ID", "OperatorID", "Operator", "SelectionID", "Selection", "DesignerID", "Designer", "GetterID", "Getter",
+    "CameristID", "Camerist", "ReserveDate", "TakeDate", "SelectDate", "DesignDate", "PublishedDate", "GetDate", "Remark"};
+
+OrderShoot shootOf(const Cells &c)
 {
-    QList<OrderShoot> out;
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        auto t = [&](const char *c) { return rs.text(r, QLatin1String(c)); };
-        auto i = [&](const char *c) { return rs.integer(r, QLatin1String(c)); };
-        auto m = [&](const char *c) { return momentOf(rs.value(r, QLatin1String(c))); };
-        OrderShoot sh;
-        sh.id = i("ID");
-        sh.operatorId = i("OperatorID");
-        sh.operatorName = t("Operator");
-        sh.selectionId = i("SelectionID");
-        sh.selection = t("Selection");
-        sh.designerId = i("DesignerID");
-        sh.designer = t("Designer");
-        sh.getterId = i("GetterID");
-        sh.getter = t("Getter");
-        sh.cameristId = i("CameristID");
-        sh.camerist = t("Camerist");
-        sh.reserveDate = m("ReserveDate");
-        sh.takeDate = m("TakeDate");
-        sh.selectDate = m("SelectDate");
-        sh.designDate = m("DesignDate");
-        sh.publishedDate = m("PublishedDate");
-        sh.getDate = m("GetDate");
-        sh.remark = t("Remark");
-        out << sh;
-    }
-    return out;
+    OrderShoot sh;
+    sh.id = c.integer(SId);
+    sh.operatorId = c.integer(SOperatorId);
+    sh.operatorName = c.text(SOperator);
+    sh.selectionId = c.integer(SSelectionId);
+    sh.selection = c.text(SSelection);
+    sh.designerId = c.integer(SDesignerId);
+    sh.designer = c.text(SDesigner);
+    sh.getterId = c.integer(SGetterId);
+    sh.getter = c.text(SGetter);
+    sh.cameristId = c.integer(SCameristId);
+    sh.camerist = c.text(SCamerist);
+    sh.reserveDate = c.moment(SReserveDate);
+    sh.takeDate = c.moment(STakeDate);
+    sh.selectDate = c.moment(SSelectDate);
+    sh.designDate = c.moment(SDesignDate);
+    sh.publishedDate = c.moment(SPublishedDate);
+    sh.getDate = c.moment(SGetDate);
+    sh.remark = c.text(SRemark);
+    return sh;
 }
 
-QList<OrderLine> linesOf(const ResultSet &rs)
+enum LineColumn {
+    LNameId, LTypeId, LCode, LName, LSpec, LUnit, LRemark, LIsPackage, LStocks, LNumber, LPrice, LDiscount, LAmount,
+    LInPrice
+};
+constexpr std::initializer_list<const char *> kLineColumns = {
+    "NameID", "TypeID", "Code", "Name", "Spec", "Unit", "Remark", "IsPackage", "Stocks", "Number", "Price", "Discount",
+    "Amount", "InPrice"};
+
+OrderLine lineOf(const Cells &c)
 {
-    QList<OrderLine> out;
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        auto t = [&](const char *c) { return rs.text(r, QLatin1String(c)); };
-        auto v = [&](const char *c) { return rs.value(r, QLatin1String(c)); };
-        OrderLine l;
-        l.productId = rs.integer(r, QStringLiteral("NameID"));
-        l.typeId = rs.integer(r, QStringLiteral("TypeID"));
-        l.code = t("Code");
-        l.name = t("Name");
-        l.spec = t("Spec");
-        l.unit = t("Unit");
-        l.remark = t("Remark");
-        l.isPackage = isTrue(v("IsPackage"));
-        l.stocks = isTrue(v("Stocks"));
-        l.number = rs.number(r, QStringLiteral("Number"));
-        l.price = Money::fromVariant(v("Price"));
-        l.discount = v("Discount").isNull() ? 100.0 : v("Discount").toDouble();
-        l.amount = Money::fromVariant(v("Amount"));
-        l.storedInPrice = Money::fromVariant(v("InPrice"));
-        // The grid shows the unit purchase price; the stored total stays exact
-        // while quantity and unit are left alone (OrderLine::inPriceTotal).
-        l.unitInPrice = l.number != 0 ? Money::fromDouble(l.storedInPrice.toDouble() / l.number) : Money();
-        l.stored = true;
-        l.loadedNumber = l.number;
-        l.loadedUnitInPrice = l.unitInPrice;
-        out << l;
-    }
-    return out;
+    OrderLine l;
+    l.productId = c.integer(LNameId);
+    l.typeId = c.integer(LTypeId);
+    l.code = c.text(LCode);
+    l.name = c.text(LName);
+    l.spec = c.text(LSpec);
+    l.unit = c.text(LUnit);
+    l.remark = c.text(LRemark);
+    l.isPackage = c.flag(LIsPackage);
+    l.stocks = c.flag(LStocks);
+    l.number = c.number(LNumber);
+    l.price = c.money(LPrice);
+    l.discount = c.isNull(LDiscount) ? 100.0 : c.value(LDiscount).toDouble();
+    l.amount = c.money(LAmount);
+    l.storedInPrice = c.money(LInPrice);
+    // The grid shows the unit purchase price; the stored total stays exact
+    // while quantity and unit are left alone (OrderLine::inPriceTotal).
+    l.unitInPrice = l.number != 0 ? Money::fromDouble(l.storedInPrice.toDouble() / l.number) : Money();
+    l.stored = true;
+    l.loadedNumber = l.number;
+    l.loadedUnitInPrice = l.unitInPrice;
+    return l;
 }
 
-QList<OrderPhoto> photosOf(const ResultSet &rs)
+enum PhotoColumn { PId, PName, PSelected, PGot, PRemark };
+constexpr std::initializer_list<const char *> kPhotoColumns = {"ID", "Name", "Selected", "Got", "Remark"};
+
+OrderPhoto photoOf(const Cells &c)
 {
-    QList<OrderPhoto> out;
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        OrderPhoto p;
-        p.id = rs.integer(r, QStringLiteral("ID"));
-        p.name = rs.text(r, QStringLiteral("Name"));
-        p.selected = isTrue(rs.value(r, QStringLiteral("Selected")));
-        p.got = isTrue(rs.value(r, QStringLiteral("Got")));
-        p.remark = rs.text(r, QStringLiteral("Remark"));
-        out << p;
-    }
-    return out;
+    return OrderPhoto{c.integer(PId), c.text(PName), c.flag(PSelected), c.flag(PGot), c.text(PRemark)};
 }
 
 } // namespace
@@ -203,38 +272,47 @@ OrderLoadResult LoadOrder(Connection &conn, OrderStage stage, qint64 memberId, q
     OrderLoadResult r;
     *out = OrderModel();
     out->stage = stage;
-    ResultSet rs;
-    if (!conn.select(s("LoadMemberSql").arg(memberId), rs) || rs.isEmpty()) {
+    bool found = false;
+    if (!readRows(conn, s("LoadMemberSql").arg(memberId), kMemberColumns, [&](const Cells &c) {
+            readMember(c, &out->member);
+            found = true;
+        })
+        || !found) {
         r.message = messages::kReadFailed;
         return r;
     }
-    readMember(rs, &out->member);
-    ResultSet photo;
-    if (conn.select(s("LoadMemberPhotoSql").arg(memberId), photo) && !photo.isEmpty())
-        out->member.photo = photo.value(0, 0).toByteArray();
+    conn.forEachRowView(s("LoadMemberPhotoSql").arg(memberId), [&](const RowView &row) {
+        out->member.photo = row.value(0).toByteArray();
+        return false;
+    });
     if (stage == OrderStage::Reserve || orderId == 0) {
         r.ok = true;
         return r;
     }
-    ResultSet head;
-    if (!conn.select(s("LoadSaleSql").arg(orderId), head) || head.isEmpty()) {
+    found = false;
+    if (!readRows(conn, s("LoadSaleSql").arg(orderId), kHeaderColumns, [&](const Cells &c) {
+            readHeader(c, out);
+            found = true;
+        })
+        || !found) {
         r.message = messages::kReadFailed;
         return r;
     }
-    readHeader(head, out);
     r.ok = true;
 
     // Each part on its own: an order without shoots still shows its items.
-    ResultSet part;
-    r.shootsRead = conn.select(s("LoadShootsSql").arg(orderId), part);
-    if (r.shootsRead)
-        out->shoots = shootsOf(part);
-    r.linesRead = conn.select(s("LoadLinesSql").arg(orderId), part);
-    if (r.linesRead)
-        out->lines = linesOf(part);
-    r.photosRead = conn.select(s("LoadPhotosSql").arg(orderId), part);
-    if (r.photosRead)
-        out->photos = photosOf(part);
+    r.shootsRead = readRows(conn, s("LoadShootsSql").arg(orderId), kShootColumns,
+                            [&](const Cells &c) { out->shoots << shootOf(c); });
+    if (!r.shootsRead)
+        out->shoots.clear();
+    r.linesRead = readRows(conn, s("LoadLinesSql").arg(orderId), kLineColumns,
+                           [&](const Cells &c) { out->lines << lineOf(c); });
+    if (!r.linesRead)
+        out->lines.clear();
+    r.photosRead = readRows(conn, s("LoadPhotosSql").arg(orderId), kPhotoColumns,
+                            [&](const Cells &c) { out->photos << photoOf(c); });
+    if (!r.photosRead)
+        out->photos.clear();
     if (!r.shootsRead || !r.linesRead || !r.photosRead)
         r.message = messages::kReadFailed;
 
@@ -250,13 +328,14 @@ OrderLoadResult LoadOrder(Connection &conn, OrderStage stage, qint64 memberId, q
         }
     bool known = false;
     if (h.packageId != 0) {
-        ResultSet pkg;
-        if (conn.select(s("LoadPackageSql").arg(h.packageId), pkg) && !pkg.isEmpty()) {
+        readRows(conn, s("LoadPackageSql").arg(h.packageId), {"Price", "InPrice", "Growing"}, [&](const Cells &c) {
+            if (known)
+                return;
             known = true;
-            h.packagePrice = Money::fromVariant(pkg.value(0, QStringLiteral("Price")));
-            h.packageInPrice = Money::fromVariant(pkg.value(0, QStringLiteral("InPrice")));
-            h.growing = growingOf(pkg.value(0, QStringLiteral("Growing")));
-        }
+            h.packagePrice = c.money(0);
+            h.packageInPrice = c.money(1);
+            h.growing = growingOf(c.value(2));
+        });
         if (!known) {
             h.packagePrice = h.standardMoney - extras;
             h.packageInPrice = h.cost - extrasCost;

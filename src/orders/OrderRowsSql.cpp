@@ -18,67 +18,78 @@ QString grown(const char *column, const QString &amount)
     return c + QStringLiteral(" = IIF(") + c + QStringLiteral(" IS NULL, 0, ") + c + QStringLiteral(") + ") + amount;
 }
 
-} // namespace
-
-QStringList orderShootInserts(qint64 orderId, const QList<OrderShoot> &shoots, qint64 firstId, const GuidSource &guid)
+// The insert of the table with one ? per value of its rows.
+OrderWrites withMarks(OrderWrites w, const char *key)
 {
-    using namespace ordersql;
-    QStringList out;
-    qint64 next = firstId;
-    for (const OrderShoot &r : shoots) {
-        out << s("SaleDInsert").arg(values({id(orderId), idOrNull(r.operatorId), idOrNull(r.selectionId),
-                                            idOrNull(r.designerId), idOrNull(r.getterId), idOrNull(r.cameristId),
-                                            text(guid()), id(next++), text(r.operatorName), text(r.selection),
-                                            text(r.designer), text(r.getter), text(r.camerist), minute(r.reserveDate),
-                                            minute(r.takeDate), minute(r.selectDate), minute(r.designDate),
-                                            minute(r.publishedDate), minute(r.getDate), text(r.remark)}));
-    }
-    return out;
+    w.sql = s(key).arg(orderparam::marks(w.rows.empty() ? 0 : int(w.rows.front().size())));
+    return w;
 }
 
-QStringList orderLineInserts(qint64 orderId, const QList<OrderLine> &lines, qint64 firstId, const GuidSource &guid)
+} // namespace
+
+OrderWrites orderShootInserts(qint64 orderId, const QList<OrderShoot> &shoots, qint64 firstId, const GuidSource &guid)
 {
-    using namespace ordersql;
-    QStringList out;
+    using namespace orderparam;
+    OrderWrites out;
+    out.rows.reserve(size_t(shoots.size()));
+    qint64 next = firstId;
+    for (const OrderShoot &r : shoots) {
+        out.rows.push_back({id(orderId), idOrNull(r.operatorId), idOrNull(r.selectionId), idOrNull(r.designerId),
+                            idOrNull(r.getterId), idOrNull(r.cameristId), text(guid()), id(next++), text(r.operatorName),
+                            text(r.selection), text(r.designer), text(r.getter), text(r.camerist), minute(r.reserveDate),
+                            minute(r.takeDate), minute(r.selectDate), minute(r.designDate), minute(r.publishedDate),
+                            minute(r.getDate), text(r.remark)});
+    }
+    return withMarks(std::move(out), "SaleDInsert");
+}
+
+OrderWrites orderLineInserts(qint64 orderId, const QList<OrderLine> &lines, qint64 firstId, const GuidSource &guid)
+{
+    using namespace orderparam;
+    OrderWrites out;
+    out.rows.reserve(size_t(lines.size()));
     qint64 next = firstId;
     for (const OrderLine &l : lines) {
         if (!l.counts())
             continue;
-        out << s("SalePInsert").arg(values({id(orderId), id(l.productId), id(l.typeId), flag(l.stocks),
-                                            money(l.inPriceTotal()), flag(l.isPackage), text(guid()), id(next++),
-                                            text(l.code), text(l.name), text(l.spec), text(l.unit), number(l.number),
-                                            money(l.price), number(l.discount), money(l.amount), text(l.remark)}));
+        out.rows.push_back({id(orderId), id(l.productId), id(l.typeId), flag(l.stocks), money(l.inPriceTotal()),
+                            flag(l.isPackage), text(guid()), id(next++), text(l.code), text(l.name), text(l.spec),
+                            text(l.unit), number(l.number), money(l.price), number(l.discount), money(l.amount),
+                            text(l.remark)});
     }
-    return out;
+    return withMarks(std::move(out), "SalePInsert");
 }
 
-QStringList orderPhotoInserts(qint64 orderId, const QList<OrderPhoto> &photos, qint64 firstId, const GuidSource &guid)
+OrderWrites orderPhotoInserts(qint64 orderId, const QList<OrderPhoto> &photos, qint64 firstId, const GuidSource &guid)
 {
-    using namespace ordersql;
-    QStringList out;
+    using namespace orderparam;
+    OrderWrites out;
+    out.rows.reserve(size_t(photos.size()));
     qint64 next = firstId;
     for (const OrderPhoto &p : photos) {
         if (p.name.trimmed().isEmpty())
             continue;
-        out << s("PhotoInsert").arg(values({id(orderId), text(p.fileExt()), text(guid()), id(next++), flag(p.selected),
-                                            flag(p.got), text(p.name), text(p.remark)}));
+        out.rows.push_back({id(orderId), text(p.fileExt()), text(guid()), id(next++), flag(p.selected), flag(p.got),
+                            text(p.name), text(p.remark)});
     }
-    return out;
+    return withMarks(std::move(out), "PhotoInsert");
 }
 
-QString orderHeaderInsertSql(const OrderHeader &h, const OrderHeaderValues &v)
+OrderWrites orderHeaderInsert(const OrderHeader &h, const OrderHeaderValues &v)
 {
-    using namespace ordersql;
+    using namespace orderparam;
     const ApprovalValues &a = v.approval;
     const Money paid = v.paidNow;
-    return s("SaleInsert").arg(values(
+    OrderWrites out;
+    out.rows.push_back(
         {id(a.inspectorId), flag(!a.waits), id(h.packageId), id(v.memberId), id(v.userId), id(h.salesId), money(h.cost),
          money(h.accountPayable - h.cost), text(v.guid), id(v.orderId), text(h.name), text(h.childName), text(h.sex),
          text(h.mobile), text(h.tel), text(h.code.trimmed()), text(h.package), text(v.userName), text(h.sales),
          date(h.createDate), money(h.standardMoney), money(h.accountPayable), money(paid),
          money(h.accountPayable - paid), money(v.cash), money(v.account), money(v.credited), number(v.points),
-         text(a.inspector), text(approvalState(a)), date(a.today), a.waits ? QStringLiteral("NULL") : date(a.today),
-         flag(h.got), text(h.remark)}));
+         text(a.inspector), text(approvalState(a)), date(a.today), a.waits ? SqlParam() : date(a.today),
+         flag(h.got), text(h.remark)});
+    return withMarks(std::move(out), "SaleInsert");
 }
 
 QString orderHeaderUpdateSql(const OrderHeader &now, const OrderHeader &loaded, const OrderHeaderValues &v)

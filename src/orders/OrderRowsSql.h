@@ -3,20 +3,29 @@
 #pragma once
 #include "orders/OrderMemberSql.h"
 #include "orders/OrderModel.h"
+#include "engine/SqlParam.h"
 
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace tyke {
 
 using GuidSource = std::function<QString()>;
 
+// One statement with ? marks and the values of each of its runs: rows of one
+// kind go to one prepared statement instead of a text each.
+struct OrderWrites {
+    QString sql;
+    std::vector<std::vector<SqlParam>> rows;
+};
+
 // One insert per shoot, IDs from firstId on.
-QStringList orderShootInserts(qint64 orderId, const QList<OrderShoot> &shoots, qint64 firstId, const GuidSource &guid);
+OrderWrites orderShootInserts(qint64 orderId, const QList<OrderShoot> &shoots, qint64 firstId, const GuidSource &guid);
 // One insert per counted line (OrderLine::counts), IDs from firstId on.
-QStringList orderLineInserts(qint64 orderId, const QList<OrderLine> &lines, qint64 firstId, const GuidSource &guid);
+OrderWrites orderLineInserts(qint64 orderId, const QList<OrderLine> &lines, qint64 firstId, const GuidSource &guid);
 // One insert per photo with a file name, IDs from firstId on.
-QStringList orderPhotoInserts(qint64 orderId, const QList<OrderPhoto> &photos, qint64 firstId, const GuidSource &guid);
+OrderWrites orderPhotoInserts(qint64 orderId, const QList<OrderPhoto> &photos, qint64 firstId, const GuidSource &guid);
 
 // What the save adds to the header beside the editor's fields.
 struct OrderHeaderValues {
@@ -37,7 +46,7 @@ struct OrderHeaderValues {
 
 // The insert of a new order. The header's copies of the member, its cost and
 // StandardMoney must be set (the save does so).
-QString orderHeaderInsertSql(const OrderHeader &h, const OrderHeaderValues &v);
+OrderWrites orderHeaderInsert(const OrderHeader &h, const OrderHeaderValues &v);
 // The update of a stored order: the columns that differ from the loaded header,
 // AccountPaid grown by this save's payments, NonPayment and GrossProfit computed
 // from the stored values, the booked amounts added. Empty never: at least the

@@ -90,11 +90,11 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Stop> execAll(const QStringList &statements)
+    std::optional<Stop> execAll(const OrderWrites &writes)
     {
-        for (const QString &st : statements)
-            if (auto stop = exec(st))
-                return stop;
+        for (const std::vector<SqlParam> &row : writes.rows)
+            if (!m_conn.execute(writes.sql, row))
+                return failed(messages::kWriteFailed);
         return std::nullopt;
     }
 
@@ -409,7 +409,7 @@ private:
         v.points = points;
         v.approval = ApprovalValues{!books(), header().salesId, header().sales, m_set.today};
         if (m_order.isNew())
-            return exec(orderHeaderInsertSql(header(), v));
+            return execAll(orderHeaderInsert(header(), v));
         // An order counted for the first time becomes approved; otherwise its state stays.
         v.writeApproval = !m_storedBooked && books();
         int changed = 0;

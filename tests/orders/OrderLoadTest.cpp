@@ -2,6 +2,8 @@
 // on its own, the package by its stored ID.
 #include "OrderStudio.h"
 
+#include <algorithm>
+
 using namespace tyke;
 using namespace tyke::test;
 
@@ -156,10 +158,13 @@ TEST(LoadOrder, AnOlderFileGetsPhotoRemarksAndKeepsItsPhotos)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("older.db"));
-    // A file from before photos had remarks: every step up to the one that adds them.
+    // A file from before photos had remarks: every step before the one that adds them.
     SchemaDefinition older = mainDatabaseDefinition();
-    while (!older.migrations.empty() && older.migrations.back().version >= 7)
-        older.migrations.pop_back();
+    const auto step = std::find_if(older.migrations.begin(), older.migrations.end(), [](const Migration &m) {
+        return m.ddl.contains(QLatin1String("U_Photo ADD COLUMN Remark"));
+    });
+    ASSERT_NE(step, older.migrations.end());
+    older.migrations.erase(step, older.migrations.end());
     QString error;
     {
         auto c = Connection::open(path, older, nullptr, &error);
