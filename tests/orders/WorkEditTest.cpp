@@ -363,3 +363,31 @@ TEST(TfrmWorkEdit, ACapturedPortraitIsTheMembersPhotoOnlyOnceSaved)
     const QByteArray stored = s.t.scalar(QStringLiteral("SELECT Photo FROM U_Member WHERE ID = %1").arg(member)).toByteArray();
     EXPECT_EQ(QImage::fromData(stored).size(), QSize(40, 30));
 }
+
+TEST(TfrmWorkEdit, ACardNumberOfAnotherMemberIsRefusedAndASecondaryCardIsTakenIntoUseBySave)
+{
+    WorkStudio s;
+    s.addMember(QStringLiteral("张三"), 0, QStringLiteral(", VIPNO"), QStringLiteral(", '8001'"));
+    const qint64 owner = s.addMember(QStringLiteral("李四"), 0, QStringLiteral(", VIPNO, Intro, IntroducerIDs"),
+                                     QStringLiteral(", '8002', '9001,9002,', ','"));
+    TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
+    ed.edtName->setText(QStringLiteral("王五"));
+    ed.edtVIPNO->setText(QStringLiteral("8001"));
+    emit ed.edtVIPNO->editingFinished();
+    EXPECT_EQ(s.msgs.all(), QStringLiteral("系统中已经存在相同的会员卡号"));
+
+    s.msgs.shown.clear();
+    s.msgs.answer = true;
+    ed.edtVIPNO->setText(QStringLiteral("9001"));
+    emit ed.edtVIPNO->editingFinished();
+    ASSERT_EQ(s.msgs.asked.size(), 1);
+    EXPECT_TRUE(s.msgs.asked[0].contains(QStringLiteral("李四")));
+    EXPECT_EQ(ed.edtIntroducer->text(), QStringLiteral("李四"));
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Intro FROM U_Member WHERE ID = %1").arg(owner)).toString(), QStringLiteral("9001,9002,"))
+        << "nothing is written before the save";
+    ed.edtCode->setText(QStringLiteral("FK001"));
+    pickAlbum(ed);
+    ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Intro FROM U_Member WHERE ID = %1").arg(owner)).toString(), QStringLiteral("9002,"));
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT IntroducerID FROM U_Member WHERE Name = '王五'")).toLongLong(), owner);
+}
