@@ -504,10 +504,13 @@ void TfrmWorkEdit::chooseVIPType()
         return;
     m_order.member.fields.vipTypeId = t->id;
     edtVIPType->setText(t->name);
-    // The card type brings its stored value, validity, discount and credit.
-    edtAccount->setText(t->account ? Money::fromDouble(*t->account).toSqlText() : QString());
+    // The card type brings its validity and discount; a new member also its stored
+    // value and credit (an existing member's balances move through card maintenance).
     edtTimes->setText(t->times ? QString::number(*t->times) : QString());
     edtDiscount->setText(t->discount ? numberText(*t->discount) : QString());
+    if (m_order.member.id != 0)
+        return;
+    edtAccount->setText(t->account ? Money::fromDouble(*t->account).toSqlText() : QString());
     const QString credit = t->credited ? Money::fromDouble(*t->credited).toSqlText() : QString();
     edtCredited->setText(credit);
     edtAvailableCredited->setText(credit);

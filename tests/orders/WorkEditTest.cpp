@@ -13,6 +13,8 @@
 #include "framework/TframeGrid.h"
 #include "foundation/MessageBoxes.h"
 #include "members/TfrmCapturePhoto.h"
+#include "members/TfrmVIPTypePicker.h"
+#include <QTreeWidget>
 
 #include <QAction>
 #include <QCheckBox>
@@ -390,4 +392,34 @@ TEST(TfrmWorkEdit, ACardNumberOfAnotherMemberIsRefusedAndASecondaryCardIsTakenIn
     ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
     EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Intro FROM U_Member WHERE ID = %1").arg(owner)).toString(), QStringLiteral("9002,"));
     EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT IntroducerID FROM U_Member WHERE Name = '王五'")).toLongLong(), owner);
+}
+
+TEST(TfrmWorkEdit, ACardTypeBringsItsValuesButAnExistingMembersBalanceStays)
+{
+    WorkStudio s;
+    const qint64 type = s.addType(QStringLiteral("金卡"), 0, QStringLiteral("90, 365, 1000, NULL"));
+    const qint64 member = s.addMember(QStringLiteral("王芳"), 0, QStringLiteral(", Account"), QStringLiteral(", 50"));
+    auto pickType = [type](QDialog &d) {
+        auto *picker = qobject_cast<TfrmVIPTypePicker *>(&d);
+        if (!picker)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < picker->tree()->topLevelItemCount(); ++i)
+            if (picker->tree()->topLevelItem(i)->text(0) == QStringLiteral("金卡"))
+                picker->tree()->setCurrentItem(picker->tree()->topLevelItem(i));
+        return picker->chosen() && picker->chosen()->id == type ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    setModalRunner(pickType);
+    TfrmWorkEdit fresh(s.ctx, OrderStage::Reserve);
+    fresh.edtVIPType->actions().first()->trigger();
+    EXPECT_EQ(fresh.edtVIPType->text(), QStringLiteral("金卡"));
+    EXPECT_EQ(fresh.edtAccount->text(), QStringLiteral("1000")) << "a new member starts with the type's stored value";
+    EXPECT_EQ(fresh.edtDiscount->text(), QStringLiteral("90"));
+
+    TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.ID = %1").arg(member)));
+    ed.edtVIPType->actions().first()->trigger();
+    setModalRunner({});
+    EXPECT_EQ(ed.edtVIPType->text(), QStringLiteral("金卡"));
+    EXPECT_EQ(ed.edtTimes->text(), QStringLiteral("365"));
+    EXPECT_EQ(ed.edtAccount->text(), QStringLiteral("50")) << "an existing member's balance is not set by a type";
 }
