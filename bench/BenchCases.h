@@ -41,6 +41,9 @@ bool verifyAnalyses();
 // Opens the analysis pages on the studio, runs every built-in analysis and prints
 // the longest gap between turns of the window's event loop; false over 50 ms.
 bool reportAnalysisStalls();
+// Opens an order of 300 full-size photos in the order editor and prints the longest
+// gap between turns of the window's event loop until every picture is in; false over 50 ms.
+bool reportWorkEditStalls();
 // The studio's backup while a writer saves vouchers, against cp of the same file.
 void registerBackupCases();
 // One backup taken during writes opens clean and holds every earlier voucher.

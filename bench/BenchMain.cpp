@@ -127,6 +127,9 @@ int main(int argc, char **argv)
     int missed = reporter.printSummary();
     if (stalls && envInt("TYKESHOT_BENCH_STALLS", 1) != 0 && !bench::reportAnalysisStalls())
         ++missed;
+    if ((filter.empty() || filter.find("work_edit") != std::string::npos) && envInt("TYKESHOT_BENCH_STALLS", 1) != 0
+        && !bench::reportWorkEditStalls())
+        ++missed;
     benchmark::Shutdown();
     std::printf("\n%d target(s) missed%s\n", missed, same ? "" : "; some pairs differ (see above)");
     return 0;

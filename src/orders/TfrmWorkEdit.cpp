@@ -277,6 +277,8 @@ QWidget *TfrmWorkEdit::buildMemberPanel(QWidget *host)
     edtAvailableCredited = voucher::amountEdit(grpMember, false);
     edtIntroducer = new QLineEdit(grpMember);
     edtIntroducer->setReadOnly(true);
+    auto *introPick = edtIntroducer->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    connect(introPick, &QAction::triggered, this, &TfrmWorkEdit::pickIntroducer);
 
     add("Name", "NameCaption", edtName);
     add("ChildName", "ChildNameCaption", edtChildName);
@@ -333,6 +335,7 @@ QWidget *TfrmWorkEdit::buildMemberPanel(QWidget *host)
     grpMember->addField(new QLabel(fieldCaption("U_Member", "Photo", "PhotoCaption"), grpMember), photoBox, true);
 
     connect(edtBirthday, &QDateEdit::dateChanged, this, &TfrmWorkEdit::birthdayChanged);
+    connect(edtVIPNO, &QLineEdit::editingFinished, this, &TfrmWorkEdit::vipNumberLeft);
     il->addWidget(grpMember);
     il->addStretch(1);
     scroll->setWidget(inner);

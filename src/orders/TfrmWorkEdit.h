@@ -116,6 +116,7 @@ public:
     std::function<bool(TfrmSalePasswordEdit &)> salePasswordRun;
     // Runs where a person double-clicks a photo (opens the folder or the picture).
     std::function<void(const QString &path, bool folder)> openPhotoRun;
+    std::function<bool(class TfrmModalSelect &)> introducerSelectRun;
     // Receives the filled order sheet instead of the print preview.
     std::function<bool(const ReportDocument &sheet)> printRun;
 
@@ -139,6 +140,10 @@ private:
     void photoDoubleClicked(const QModelIndex &index, bool selection);
     void birthdayChanged();
     void chooseVIPType();
+    // The card number left: refused when another member has it; another member's
+    // secondary card is taken into use by the save (asked first).
+    void vipNumberLeft();
+    void pickIntroducer();
     void loadMemberPhoto();
     void clearMemberPhoto();
     void captureMemberPhoto();

@@ -6,10 +6,14 @@
 #include "engine/Database.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/TfrmMain.h"
+#include "framework/CaptionText.h"
 #include "framework/FrameworkContext.h"
 #include "members/LunarCalendar.h"
 #include "members/MemberPhotoStore.h"
+#include "engine/SqlText.h"
+#include "members/MemberRules.h"
 #include "members/TfrmCapturePhoto.h"
+#include "members/TfrmModalSelect.h"
 #include "members/TfrmSalePasswordEdit.h"
 #include "members/TfrmVIPTypePicker.h"
 #include "members/VoucherForm.h"
@@ -500,13 +504,65 @@ void TfrmWorkEdit::chooseVIPType()
         return;
     m_order.member.fields.vipTypeId = t->id;
     edtVIPType->setText(t->name);
-    // The card type brings its stored value, validity, discount and credit.
-    edtAccount->setText(t->account ? Money::fromDouble(*t->account).toSqlText() : QString());
+    // The card type brings its validity and discount; a new member also its stored
+    // value and credit (an existing member's balances move through card maintenance).
     edtTimes->setText(t->times ? QString::number(*t->times) : QString());
     edtDiscount->setText(t->discount ? numberText(*t->discount) : QString());
+    if (m_order.member.id != 0)
+        return;
+    edtAccount->setText(t->account ? Money::fromDouble(*t->account).toSqlText() : QString());
     const QString credit = t->credited ? Money::fromDouble(*t->credited).toSqlText() : QString();
     edtCredited->setText(credit);
     edtAvailableCredited->setText(credit);
+}
+
+void TfrmWorkEdit::vipNumberLeft()
+{
+    const QString number = edtVIPNO->text().trimmed();
+    if (m_showing || !m_ctx.db || number.isEmpty()
+        || (m_order.member.activation && m_order.member.activation->card == number))
+        return;
+    ResultSet rs;
+    if (!m_ctx.db->OpenQuery(vipNumberCountSql(number, m_order.member.id), rs))
+        return;
+    if (!rs.isEmpty() && rs.integer(0, QStringLiteral("CountID")) > 0) {
+        edtVIPNO->setFocus();
+        ShowInformation(this, Str(QStringLiteral("Members/NumberUsed")) + CleanCaption(fieldCaption("U_Member", "VIPNO", "VIPNOCaption")));
+        return;
+    }
+    ResultSet owner;
+    if (!m_ctx.db->OpenQuery(secondaryCardOwnerSql(number, m_order.member.id), owner) || owner.isEmpty())
+        return;
+    const QString name = owner.text(0, QStringLiteral("Name"));
+    if (!AskYesNo(this, Str(QStringLiteral("Members/SecondaryCardQuestion")).arg(name)))
+        return;
+    // The save takes the card off the owner's list, in the same transaction as the member.
+    const qint64 ownerId = owner.integer(0, QStringLiteral("ID"));
+    m_order.member.activation = SecondaryCardActivation{ownerId, number};
+    OrderMemberFields &f = m_order.member.fields;
+    f.introducerId = ownerId;
+    f.introducerIds = introducerChainFor(owner.text(0, QStringLiteral("IntroducerIDs")), ownerId);
+    f.introducer = name;
+    edtIntroducer->setText(name);
+}
+
+void TfrmWorkEdit::pickIntroducer()
+{
+    if (!m_ctx.db)
+        return;
+    TfrmModalSelect dlg(m_ctx, this);
+    dlg.setTableName(QStringLiteral("U_Member"));
+    dlg.setColumns(Str(QStringLiteral("Members/IntroducerColumns")));
+    dlg.setExtraCondition(QStringLiteral("AND (ID <> %1) ").arg(m_order.member.id));
+    dlg.setMultiSelect(false);
+    const bool ok = introducerSelectRun ? introducerSelectRun(dlg) : RunModal(dlg) == QDialog::Accepted;
+    if (!ok || !dlg.hasSelection())
+        return;
+    OrderMemberFields &f = m_order.member.fields;
+    f.introducerId = dlg.selectedId();
+    f.introducerIds = introducerChainFor(dlg.value(QStringLiteral("IntroducerIDs")).toString(), f.introducerId);
+    f.introducer = dlg.value(QStringLiteral("Name")).toString();
+    edtIntroducer->setText(f.introducer);
 }
 
 void TfrmWorkEdit::loadMemberPhoto()

@@ -13,6 +13,8 @@
 #include "framework/TframeGrid.h"
 #include "foundation/MessageBoxes.h"
 #include "members/TfrmCapturePhoto.h"
+#include "members/TfrmVIPTypePicker.h"
+#include <QTreeWidget>
 
 #include <QAction>
 #include <QCheckBox>
@@ -362,4 +364,62 @@ TEST(TfrmWorkEdit, ACapturedPortraitIsTheMembersPhotoOnlyOnceSaved)
     ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
     const QByteArray stored = s.t.scalar(QStringLiteral("SELECT Photo FROM U_Member WHERE ID = %1").arg(member)).toByteArray();
     EXPECT_EQ(QImage::fromData(stored).size(), QSize(40, 30));
+}
+
+TEST(TfrmWorkEdit, ACardNumberOfAnotherMemberIsRefusedAndASecondaryCardIsTakenIntoUseBySave)
+{
+    WorkStudio s;
+    s.addMember(QStringLiteral("张三"), 0, QStringLiteral(", VIPNO"), QStringLiteral(", '8001'"));
+    const qint64 owner = s.addMember(QStringLiteral("李四"), 0, QStringLiteral(", VIPNO, Intro, IntroducerIDs"),
+                                     QStringLiteral(", '8002', '9001,9002,', ','"));
+    TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
+    ed.edtName->setText(QStringLiteral("王五"));
+    ed.edtVIPNO->setText(QStringLiteral("8001"));
+    emit ed.edtVIPNO->editingFinished();
+    EXPECT_EQ(s.msgs.all(), QStringLiteral("系统中已经存在相同的会员卡号"));
+
+    s.msgs.shown.clear();
+    s.msgs.answer = true;
+    ed.edtVIPNO->setText(QStringLiteral("9001"));
+    emit ed.edtVIPNO->editingFinished();
+    ASSERT_EQ(s.msgs.asked.size(), 1);
+    EXPECT_TRUE(s.msgs.asked[0].contains(QStringLiteral("李四")));
+    EXPECT_EQ(ed.edtIntroducer->text(), QStringLiteral("李四"));
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Intro FROM U_Member WHERE ID = %1").arg(owner)).toString(), QStringLiteral("9001,9002,"))
+        << "nothing is written before the save";
+    ed.edtCode->setText(QStringLiteral("FK001"));
+    pickAlbum(ed);
+    ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Intro FROM U_Member WHERE ID = %1").arg(owner)).toString(), QStringLiteral("9002,"));
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT IntroducerID FROM U_Member WHERE Name = '王五'")).toLongLong(), owner);
+}
+
+TEST(TfrmWorkEdit, ACardTypeBringsItsValuesButAnExistingMembersBalanceStays)
+{
+    WorkStudio s;
+    const qint64 type = s.addType(QStringLiteral("金卡"), 0, QStringLiteral("90, 365, 1000, NULL"));
+    const qint64 member = s.addMember(QStringLiteral("王芳"), 0, QStringLiteral(", Account"), QStringLiteral(", 50"));
+    auto pickType = [type](QDialog &d) {
+        auto *picker = qobject_cast<TfrmVIPTypePicker *>(&d);
+        if (!picker)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < picker->tree()->topLevelItemCount(); ++i)
+            if (picker->tree()->topLevelItem(i)->text(0) == QStringLiteral("金卡"))
+                picker->tree()->setCurrentItem(picker->tree()->topLevelItem(i));
+        return picker->chosen() && picker->chosen()->id == type ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    setModalRunner(pickType);
+    TfrmWorkEdit fresh(s.ctx, OrderStage::Reserve);
+    fresh.edtVIPType->actions().first()->trigger();
+    EXPECT_EQ(fresh.edtVIPType->text(), QStringLiteral("金卡"));
+    EXPECT_EQ(fresh.edtAccount->text(), QStringLiteral("1000")) << "a new member starts with the type's stored value";
+    EXPECT_EQ(fresh.edtDiscount->text(), QStringLiteral("90"));
+
+    TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.ID = %1").arg(member)));
+    ed.edtVIPType->actions().first()->trigger();
+    setModalRunner({});
+    EXPECT_EQ(ed.edtVIPType->text(), QStringLiteral("金卡"));
+    EXPECT_EQ(ed.edtTimes->text(), QStringLiteral("365"));
+    EXPECT_EQ(ed.edtAccount->text(), QStringLiteral("50")) << "an existing member's balance is not set by a type";
 }
