@@ -96,7 +96,7 @@ struct TempFile {
     }
 };
 
-enum class Copied { Done, Failed, Cancelled };
+enum class Copied { Done, Failed, Cancelled, Unavailable };
 
 struct CopyProgress {
     const FileJobControl &control;
@@ -216,8 +216,7 @@ Copied copyPinnedFiles(const PinnedFiles &files, const QString &temp, const File
     Copied result = Copied::Failed;
     std::thread worker([&] {
         if (::unshare(CLONE_FILES) != 0) {
-            if (detail)
-                *detail = QStringLiteral("cannot separate the copy's descriptors");
+            result = Copied::Unavailable;   // a sandbox that forbids it: page by page instead
             return;
         }
         const QByteArray header = files.log.isEmpty() ? QByteArray() : logHeader(files.log);
@@ -405,16 +404,15 @@ BackupFailure FileBackup::run(sqlite3 *source, const QString &sourceFile, const 
         return BackupFailure::SourceBusy;
     }
     BackupFailure failure = BackupFailure::None;
+    // The kernel's copy of the files beats a page-by-page copy several times over.
     PinnedFiles files;
-    if (pinnedFiles(source, sourceFile, &files)) {
-        // The kernel's copy of the files beats a page-by-page copy several times over.
-        switch (copyPinnedFiles(files, temp.path, control, detail)) {
-        case Copied::Done: break;
-        case Copied::Failed: failure = BackupFailure::CannotWrite; break;
-        case Copied::Cancelled: failure = BackupFailure::Cancelled; break;
-        }
-    } else {
-        failure = copyPages(source, temp.path, control, detail);
+    const Copied copied = pinnedFiles(source, sourceFile, &files) ? copyPinnedFiles(files, temp.path, control, detail)
+                                                                  : Copied::Unavailable;
+    switch (copied) {
+    case Copied::Done: break;
+    case Copied::Failed: failure = BackupFailure::CannotWrite; break;
+    case Copied::Cancelled: failure = BackupFailure::Cancelled; break;
+    case Copied::Unavailable: failure = copyPages(source, temp.path, control, detail); break;
     }
     exec(source, "COMMIT", nullptr);
     if (failure != BackupFailure::None)

@@ -274,6 +274,38 @@ TEST(FileBackup, FileCopyHoldsOneCommittedStateWhateverCheckpointsDo)
     }
 }
 
+// A journal kept in memory gives writers the file at any time: such a source is
+// copied page by page through SQLite, and the copy is as sound.
+TEST(FileBackup, SourceWhoseFilesCannotBeCopiedGoesPageByPage)
+{
+    QTemporaryDir dir;
+    const QString live = dir.filePath(QStringLiteral("Tykeshot.db"));
+    {
+        auto c = openStudio(live);
+        fill(*c, 500);
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(live).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_TRUE(collation::registerOn(db));
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM U_Member WHERE ID > 400", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString target = dir.filePath(QStringLiteral("backup.db"));
+    FileJobControl control;
+    control.chunkPages = 4;
+    qint64 lastDone = 0, lastTotal = 0;
+    control.progress = [&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+    };
+    QString detail;
+    EXPECT_EQ(FileBackup::run(db, live, target, control, &detail), BackupFailure::None) << detail.toStdString();
+    sqlite3_close_v2(db);
+    EXPECT_GT(lastTotal, 4);
+    EXPECT_EQ(lastDone, lastTotal) << "progress up to the last page";
+    EXPECT_EQ(integrity(target), QStringLiteral("ok"));
+    EXPECT_EQ(scalar(target, "SELECT count(*) FROM U_Member"), 400);
+}
+
 TEST(FileBackup, LiveTargetsAreRefusedAndLeftAsTheyWere)
 {
     QTemporaryDir dir;
