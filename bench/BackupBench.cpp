@@ -1,8 +1,8 @@
-// Backing up the studio while the desk keeps saving: the online backup of the
-// generated file (FileBackup::copyFile: one read snapshot, checked with
-// quick_check, flushed, renamed over the previous copy) against `cp` of the same
-// file followed by a flush of the copy, in wall time: both are mostly disk work,
-// and cp's work happens in a process of its own. A writer thread commits a
+// Backing up the studio while the desk keeps saving: the backup of the generated
+// file (FileBackup::copyFile: its files copied under one read snapshot, settled
+// into one file, checked with quick_check, flushed, renamed over the previous
+// copy) against `cp` of the same file followed by a flush of the copy, in wall
+// time: both are mostly disk work, and cp's work happens in a process of its own. A writer thread commits a
 // cash-in voucher every few milliseconds through its own connection throughout.
 #include "BenchCases.h"
 #include "BenchStudio.h"

@@ -1,7 +1,8 @@
-// Consistent copies of a live database file. SQLite's online backup reads one
-// snapshot of the source (writers go on meanwhile) into a temporary file beside
-// the target; the copy is checked, flushed to disk and renamed over the target
-// in one step, so a failure never costs the previous copy.
+// Consistent copies of a live database file. Under one read snapshot of the
+// source (writers go on meanwhile) its files are copied as they lie on disk (a
+// database with no file of its own goes through SQLite's online backup) into a
+// temporary file beside the target; the copy is checked, flushed to disk and
+// renamed over the target in one step, so a failure never costs the previous copy.
 #pragma once
 #include "engine/FileJobControl.h"
 

@@ -9,6 +9,7 @@
 #include "engine/StudioSchema.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -150,6 +151,159 @@ TEST(FileBackup, CopyTakenDuringWritesIsSoundAndHoldsEveryEarlierVoucher)
     // One self-contained file, no log beside it.
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".partial")));
+}
+
+// Saves a voucher through the sqlite3 shell, a program of its own; its exit code.
+int saveFromAnotherProcess(const QString &file)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {file, QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney) VALUES (999999, 1, 1);")});
+    if (!shell.waitForFinished())
+        return -1;
+    return shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
+}
+
+// Copies of the files on disk under a read transaction: whatever the writers and
+// checkpoints do between two chunks, the copy is one committed state holding
+// everything committed before it began.
+TEST(FileBackup, FileCopyHoldsOneCommittedStateWhateverCheckpointsDo)
+{
+    enum class During { CommitAndCheckpoint, RewriteLogWhileCopied, TruncateLogWhileCopied, CommitRefused };
+    struct Case {
+        const char *name;
+        const char *journal;
+        bool checkpointFirst;   // the log wholly in the file when the copy begins
+        During during;
+    } cases[] = {
+        {"log in use: checkpoints run up to the copy's state", "WAL", false, During::CommitAndCheckpoint},
+        {"log all checkpointed, then restarted by a large write while copied", "WAL", true, During::RewriteLogWhileCopied},
+        {"log all checkpointed, then truncated while copied", "WAL", true, During::TruncateLogWhileCopied},
+        {"rollback journal: no writer gets in while the file is copied", "DELETE", false, During::CommitRefused},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        QTemporaryDir dir;
+        const QString live = dir.filePath(QStringLiteral("Tykeshot.db"));
+        {
+            auto c = openStudio(live);
+            fill(*c, 3000);
+        }
+        sqlite3 *w = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(live).constData(), &w, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const auto run = [&](const QString &sql) { return sqlite3_exec(w, sql.toUtf8().constData(), nullptr, nullptr, nullptr); };
+        ASSERT_EQ(run(QStringLiteral("PRAGMA journal_mode=%1; PRAGMA wal_autocheckpoint=0").arg(QLatin1String(k.journal))), SQLITE_OK);
+        qint64 committed = 0;
+        const auto save = [&] {
+            const int rc = run(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney, Remark) VALUES (%1, 1, 10, '%2')")
+                                   .arg(committed + 1)
+                                   .arg(QString(300, QLatin1Char('y'))));
+            if (rc == SQLITE_OK)
+                ++committed;
+            return rc;
+        };
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(save(), SQLITE_OK);
+        if (k.checkpointFirst) {
+            ASSERT_EQ(run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")), SQLITE_OK);
+        }
+        const qint64 before = committed;
+        const qint64 mainPages = QFileInfo(live).size() / 4096;
+        ASSERT_TRUE(!k.checkpointFirst || QFileInfo(live + QStringLiteral("-wal")).size() > 16 * 4096)
+            << "the log must span several chunks";
+
+        int refused = 0, disturbed = 0;
+        FileJobControl control;
+        control.chunkPages = 8;
+        control.progress = [&](qint64 done, qint64) {
+            switch (k.during) {
+            case During::CommitAndCheckpoint:
+                EXPECT_EQ(save(), SQLITE_OK);
+                run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));   // busy: it only gets as far as the copy allows
+                ++disturbed;
+                break;
+            case During::RewriteLogWhileCopied:
+                // Once the log's first chunk is copied: one write large enough to
+                // overwrite frames the copy has not reached yet.
+                if (done > mainPages && disturbed++ == 0) {
+                    EXPECT_EQ(run(QStringLiteral("UPDATE U_Member SET Remark = 'z' || Remark WHERE ID <= 1500")), SQLITE_OK);
+                }
+                break;
+            case During::TruncateLogWhileCopied:
+                if (done > mainPages && disturbed++ == 0) {
+                    EXPECT_EQ(run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), SQLITE_OK);
+                }
+                break;
+            case During::CommitRefused:
+                if (save() == SQLITE_BUSY)
+                    ++refused;
+                break;
+            }
+        };
+        // A reader of this process that outlives the copy: its lock must too.
+        sqlite3 *reader = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(live).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM U_Member;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        const QString target = dir.filePath(QStringLiteral("backup.db"));
+        QString detail;
+        ASSERT_EQ(FileBackup::copyFile(live, target, control, &detail), BackupFailure::None) << detail.toStdString();
+        EXPECT_GT(k.during == During::CommitRefused ? refused : disturbed, 0) << "the copy was disturbed";
+        if (k.during == During::CommitRefused) {
+            EXPECT_EQ(committed, before) << "a writer committed while the file was being copied";
+            // Another program may not write either: the copy dropped none of this process's locks.
+            EXPECT_NE(saveFromAnotherProcess(live), 0) << "the reader's lock was lost";
+        }
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(reader);
+        if (k.during == During::CommitRefused) {
+            EXPECT_EQ(saveFromAnotherProcess(live), 0) << "free again once the reader has finished";
+        }
+        ASSERT_EQ(save(), SQLITE_OK) << "the copy let go of the file";
+        sqlite3_close_v2(w);
+
+        EXPECT_EQ(integrity(target), QStringLiteral("ok"));
+        const qint64 count = scalar(target, "SELECT count(*) FROM U_CashIn");
+        const qint64 maxId = scalar(target, "SELECT max(ID) FROM U_CashIn");
+        EXPECT_GE(maxId, before) << "every voucher committed before the copy began";
+        EXPECT_EQ(count, maxId) << "one committed state: no gaps";
+        EXPECT_EQ(scalar(target, "SELECT count(*) FROM U_Member"), 3000);
+        const qint64 rewritten = scalar(target, "SELECT count(*) FROM U_Member WHERE Remark LIKE 'z%'");
+        EXPECT_TRUE(rewritten == 0 || rewritten == 1500) << "the large write whole or not at all: " << rewritten;
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".partial-wal")));
+    }
+}
+
+// A journal kept in memory gives writers the file at any time: such a source is
+// copied page by page through SQLite, and the copy is as sound.
+TEST(FileBackup, SourceWhoseFilesCannotBeCopiedGoesPageByPage)
+{
+    QTemporaryDir dir;
+    const QString live = dir.filePath(QStringLiteral("Tykeshot.db"));
+    {
+        auto c = openStudio(live);
+        fill(*c, 500);
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(live).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_TRUE(collation::registerOn(db));
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM U_Member WHERE ID > 400", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString target = dir.filePath(QStringLiteral("backup.db"));
+    FileJobControl control;
+    control.chunkPages = 4;
+    qint64 lastDone = 0, lastTotal = 0;
+    control.progress = [&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+    };
+    QString detail;
+    EXPECT_EQ(FileBackup::run(db, live, target, control, &detail), BackupFailure::None) << detail.toStdString();
+    sqlite3_close_v2(db);
+    EXPECT_GT(lastTotal, 4);
+    EXPECT_EQ(lastDone, lastTotal) << "progress up to the last page";
+    EXPECT_EQ(integrity(target), QStringLiteral("ok"));
+    EXPECT_EQ(scalar(target, "SELECT count(*) FROM U_Member"), 400);
 }
 
 TEST(FileBackup, LiveTargetsAreRefusedAndLeftAsTheyWere)
