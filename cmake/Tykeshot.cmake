@@ -20,6 +20,7 @@ function(tyke_test_folder name dir)
   # the shared main lives in the support library; keep it from being dropped
   target_link_options(${name} PRIVATE -Wl,--whole-archive $<TARGET_FILE:tyke_test_support> -Wl,--no-whole-archive)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # One variable only: a ';' in the value would split the property list.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TYKESHOT_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

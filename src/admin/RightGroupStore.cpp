@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "engine/SqlText.h"
+#include "engine/WriteTransaction.h"
 #include "resources/StringTable.h"
 #include "rights/RightGroupText.h"
 
@@ -84,7 +85,7 @@ QString RightGroupStore::tableRelations(Database &db, const QString &tables, boo
 
 RightGroupStore::Result RightGroupStore::saveWorkGroup(Database &db, WorkGroupData &data)
 {
-    Transaction tx(db.connection());
+    Transaction tx(db.connection(), writeKind(db.connection()));
     if (!tx.isActive())
         return Result::Failed;
     bool ok = true;
@@ -128,7 +129,7 @@ RightGroupStore::Result RightGroupStore::saveWorkGroup(Database &db, WorkGroupDa
 
 RightGroupStore::Result RightGroupStore::saveQueryGroup(Database &db, QueryGroupData &data)
 {
-    Transaction tx(db.connection());
+    Transaction tx(db.connection(), writeKind(db.connection()));
     if (!tx.isActive())
         return Result::Failed;
     bool ok = true;
@@ -154,7 +155,7 @@ RightGroupStore::Result RightGroupStore::saveQueryGroup(Database &db, QueryGroup
 
 RightGroupStore::Result RightGroupStore::deleteGroup(Database &db, RightGroupKind kind, qint64 id)
 {
-    Transaction tx(db.connection());
+    Transaction tx(db.connection(), writeKind(db.connection()));
     if (!tx.isActive())
         return Result::Failed;
     bool ok = true;

@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "foundation/MessageBoxes.h"
 #include "engine/SqlText.h"
+#include "engine/WriteTransaction.h"
 #include "resources/StringTable.h"
 
 #include <QSet>
@@ -59,7 +60,7 @@ bool AnalysisStore::saveCopy(AnalysisDefinition &copy)
 {
     // The id is taken inside the transaction that stores the row: two desks saving
     // at the same moment never share one.
-    Transaction tx(m_db.connection());
+    Transaction tx(m_db.connection(), writeKind(m_db.connection()));
     if (!tx.isActive())
         return writeFailed();
     const int id = m_db.NextID(kTable);
@@ -82,7 +83,7 @@ bool AnalysisStore::remove(qint64 id)
 {
     // The whole subtree, so that no saved copy is left without its analysis; read in
     // the delete's transaction, so a copy saved meanwhile is not left behind.
-    Transaction tx(m_db.connection());
+    Transaction tx(m_db.connection(), writeKind(m_db.connection()));
     if (!tx.isActive())
         return writeFailed();
     QList<qint64> doomed{id};

@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "engine/SqlText.h"
+#include "engine/WriteTransaction.h"
 #include "resources/StringTable.h"
 
 namespace tyke {
@@ -84,7 +85,7 @@ bool TOptionStore::SetOption(const QString &key, const QString &value, bool glob
 
     // The IDs and their rows go in together: another desk cannot take the same IDs between them.
     Connection &conn = m_db.connection();
-    Transaction tx(conn, conn.transactionDepth() == 0 ? Transaction::Immediate : Transaction::Nested);
+    Transaction tx(conn, writeKind(conn));
     const int first = m_db.NextID(QStringLiteral("S_OptionInfo"));
     if (first <= 0)
         return false;

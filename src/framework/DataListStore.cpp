@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "engine/SqlText.h"
+#include "engine/WriteTransaction.h"
 #include "resources/StringTable.h"
 
 namespace tyke {
@@ -69,7 +70,7 @@ qint64 DataListStore::insertEntry(const QString &key, const QString &name, int o
 {
     // The ID and its row go in together: another desk cannot take the same ID between them.
     Connection &conn = m_db.connection();
-    Transaction tx(conn, conn.transactionDepth() == 0 ? Transaction::Immediate : Transaction::Nested);
+    Transaction tx(conn, writeKind(conn));
     const int id = m_db.NextID(QStringLiteral("S_CustomizeData"));
     if (id <= 0 || !m_db.ExecuteSql(insertStatement(id, name, key, order)))
         return 0;

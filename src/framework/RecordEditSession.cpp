@@ -3,6 +3,7 @@
 #include "engine/Connection.h"
 #include "engine/Database.h"
 #include "engine/Money.h"
+#include "engine/WriteTransaction.h"
 #include "resources/StringTable.h"
 
 
@@ -87,7 +88,7 @@ bool RecordEditSession::SaveRecord(const std::function<void(QString &extraSql)> 
     // second desk saving meanwhile waits and then reads the first one's rows,
     // rather than failing at its first write on what it read before.
     Connection &conn = db.connection();
-    Transaction tx(conn, conn.transactionDepth() == 0 ? Transaction::Immediate : Transaction::Nested);
+    Transaction tx(conn, writeKind(conn));
     if (!tx.isActive())
         return fail(messages::kWriteFailed);
     if (m_mode == EditMode::Add && !takeRecordId()) {

@@ -1,6 +1,7 @@
 #include "framework/TreeRecordEdit.h"
 
 #include "engine/Database.h"
+#include "engine/WriteTransaction.h"
 #include "foundation/MessageBoxes.h"
 #include "resources/StringTable.h"
 
@@ -303,7 +304,7 @@ bool TreeRecordEdit::save()
         return false;
     QTreeWidgetItem *parentItem = nullptr;
     // The id, the statement and the write are one transaction.
-    Transaction tx(m_db.connection());
+    Transaction tx(m_db.connection(), writeKind(m_db.connection()));
     if (!tx.isActive()) {
         ShowInformation(this, messages::kWriteFailed);
         return false;

@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "engine/Money.h"
 #include "engine/SqlText.h"
+#include "engine/WriteTransaction.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -198,7 +199,7 @@ bool grantReferralAward(Database &db, const MemberOptions &o, ReferralAwardTrack
     if (!isNumberText(o.recommendPoint))
         return false;
     // The reads the award depends on and its writes form one transaction.
-    Transaction tx(db.connection());
+    Transaction tx(db.connection(), writeKind(db.connection()));
     if (!tx.isActive())
         return false;
     ResultSet intro;

@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "engine/Money.h"
+#include "engine/WriteTransaction.h"
 #include "foundation/MessageBoxes.h"
 #include "framework/CaptionText.h"
 #include "framework/FrameworkContext.h"
@@ -128,7 +129,7 @@ bool TfrmCashInModalEdit::ValidateAndSave()
     const QString user = voucher::userName(m_ctx);
     const EditRecordSet::Snapshot before = m_data.snapshot();
     Database &db = *m_ctx.db;
-    Transaction tx(db.connection());
+    Transaction tx(db.connection(), writeKind(db.connection()));
     // Undo first, then tell: no message box while the transaction is open.
     auto fail = [&](const QString &message) {
         tx.rollback();

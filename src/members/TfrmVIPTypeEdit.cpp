@@ -1,6 +1,7 @@
 #include "members/TfrmVIPTypeEdit.h"
 
 #include "engine/Database.h"
+#include "engine/WriteTransaction.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/WheelGuard.h"
 #include "members/TreeSelection.h"
@@ -381,7 +382,7 @@ bool TfrmVIPTypeEdit::save()
     QString sql;
     // A new type's ID and its row go in together: another desk cannot take the same ID between them.
     Connection &conn = m_db.connection();
-    Transaction tx(conn, conn.transactionDepth() == 0 ? Transaction::Immediate : Transaction::Nested);
+    Transaction tx(conn, writeKind(conn));
     if (m_mode == NewSibling || m_mode == NewChild) {
         VIPTypePlacement p;
         if (m_mode == NewSibling) {

@@ -4,6 +4,7 @@
 #include "engine/Database.h"
 #include "engine/ResultSet.h"
 #include "engine/SqlText.h"
+#include "engine/WriteTransaction.h"
 #include "members/LedgerSql.h"
 #include "members/MemoryCardCommands.h"
 #include "resources/StringTable.h"
@@ -88,7 +89,7 @@ VIPCardSave saveVIPCardChange(Database &db, const VIPCardMember &member, const V
                               const VIPCardSaver &saver)
 {
     Connection &conn = db.connection();
-    Transaction tx(conn);
+    Transaction tx(conn, writeKind(conn));
     if (!tx.isActive())
         return VIPCardSave::Failed;
     const QString id = QString::number(member.id);

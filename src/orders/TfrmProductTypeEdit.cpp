@@ -2,6 +2,7 @@
 
 #include "catalogue/TCatalogue.h"
 #include "engine/Database.h"
+#include "engine/WriteTransaction.h"
 #include "foundation/MessageBoxes.h"
 #include "framework/CaptionText.h"
 #include "framework/FrameworkContext.h"
@@ -258,7 +259,7 @@ bool TfrmProductTypeEdit::SaveType()
             parentNode = m_mode == NewChild ? at : (at ? at->parent() : nullptr);
         }
         // The new ID and the row go in together.
-        Transaction tx(db.connection());
+        Transaction tx(db.connection(), writeKind(db.connection()));
         if (!tx.isActive()) {
             ShowInformation(this, messages::kWriteFailed);
             return false;

@@ -1,6 +1,7 @@
 #include "sms/SmsAccounts.h"
 
 #include "engine/SqlText.h"
+#include "engine/WriteTransaction.h"
 #include "foundation/StoredTextCipher.h"
 #include "resources/StringTable.h"
 #include "sms/TSMSYFControl.h"
@@ -52,7 +53,7 @@ bool SmsAccounts::save(SmsAccount &a)
     if (a.id > 0)
         return m_dm.ExecuteBatch(q("AccountUpdate").arg(QString::number(a.kind), sql::quote(a.enterpriseCode),
                                                        sql::quote(a.userName), password, QString::number(a.id)));
-    Transaction tx(db->connection());
+    Transaction tx(db->connection(), writeKind(db->connection()));
     const int id = db->NextID(QStringLiteral("U_Account"));
     if (id <= 0 || !tx.isActive())
         return false;

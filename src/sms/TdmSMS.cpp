@@ -1,6 +1,7 @@
 #include "sms/TdmSMS.h"
 
 #include "engine/SqlText.h"
+#include "engine/WriteTransaction.h"
 #include "foundation/AppFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/StoredTextCipher.h"
@@ -254,7 +255,7 @@ SmsQueueResult TdmSMS::QueueMessages(qint64 accountId, int folder, const std::op
         r.refusal = SmsQueueResult::Refusal::WriteFailed;
         return r;
     }
-    Transaction tx(m_store->connection());
+    Transaction tx(m_store->connection(), writeKind(m_store->connection()));
     if (!tx.isActive()) {
         show(messages::kWriteFailed);
         r.refusal = SmsQueueResult::Refusal::WriteFailed;
@@ -287,7 +288,7 @@ SmsQueueResult TdmSMS::ReplaceMessage(qint64 rowId, int rowFolder, qint64 accoun
         return r;
     }
     Connection &c = m_store->connection();
-    Transaction tx(c);
+    Transaction tx(c, writeKind(c));
     if (!tx.isActive()) {
         show(messages::kWriteFailed);
         r.refusal = SmsQueueResult::Refusal::WriteFailed;
@@ -455,7 +456,7 @@ bool TdmSMS::BirthdayRun()
         return false;
     }
     message.replace(QStringLiteral("[单位名称]"), companyName());
-    Transaction tx(m_store->connection());
+    Transaction tx(m_store->connection(), writeKind(m_store->connection()));
     if (!tx.isActive()) {
         show(messages::kWriteFailed);
         return false;
