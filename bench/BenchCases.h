@@ -45,6 +45,12 @@ bool verifyBackup();
 bool ratioOnWallTime(const std::string &caseName);
 // 50,000 members from an .xlsx workbook: the wizard's import against reader + raw inserts.
 void registerImportCases();
+// The member list page driven as a person would, measuring how long the window's
+// event loop is ever kept from its next turn.
+void registerStallCases();
+// The longest the window may be kept busy, and what an open million-member list may hold.
+constexpr double kStallTargetMs = 50;
+constexpr double kListMemoryTargetMB = 300;
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

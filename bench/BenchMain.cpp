@@ -1,5 +1,6 @@
 // Runs the engine-against-SQLite benchmarks on the generated studio. Google
 // Benchmark flags apply (--benchmark_filter=condition, --benchmark_repetitions=3).
+// TYKESHOT_BENCH_SCALE=10 runs them on the chain-sized studio (a million members);
 // TYKESHOT_BENCH_MEMBERS / _ORDERS / _VOUCHERS shrink the studio for a quick try;
 // TYKESHOT_BENCH_PRODUCTS sets the catalogue (20,000 by default).
 #include "BenchCases.h"
@@ -26,7 +27,7 @@ double ratioTarget(const std::string &caseName)
     if (starts("order_batch"))
         return 1.30;
     if (starts("grid_model/"))
-        return 2.0;
+        return 1.5;
     if (starts("product_pick/") || starts("product_lookup/") || starts("member_lookup/"))
         return 1.25;
     if (starts("reminders/"))
@@ -76,13 +77,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // Pages are widgets; no screen is needed to drive them.
+    // Widgets: the stall case drives a real list page, drawn off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using namespace tyke;
 
-    benchdata::StudioScale scale;
+    benchdata::StudioScale scale = benchdata::StudioScale::times(std::max(1, envInt("TYKESHOT_BENCH_SCALE", 1)));
     scale.members = envInt("TYKESHOT_BENCH_MEMBERS", scale.members);
     scale.orders = envInt("TYKESHOT_BENCH_ORDERS", scale.orders);
     scale.vouchers = envInt("TYKESHOT_BENCH_VOUCHERS", scale.vouchers);
@@ -102,6 +103,7 @@ int main(int argc, char **argv)
     bench::registerConditionCases();
     bench::registerQueryBarCases();
     bench::registerGridModelCases();
+    bench::registerStallCases();
     bench::registerOrderBatchCases();
     bench::registerTranslationCases();
     bench::registerCatalogueCases();

@@ -7,7 +7,12 @@
 
 #include "engine/ChineseCollation.h"
 #include "framework/GridListModel.h"
-#include "resources/StartingContent.h"
+#include "catalogue/TCatalogue.h"
+#include "framework/FrameworkContext.h"
+#include "framework/GridStatements.h"
+#include "framework/TframeFastQuery.h"
+#include "members/TfrmModalSelect.h"
+#include "resources/StringTable.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -27,12 +32,14 @@ namespace tyke::bench {
 namespace {
 
 constexpr int kScreen = GridListModel::kPageSize;
-const char *const kNativeList = "SELECT * FROM U_Member WHERE Closed = 0 ORDER BY ID";
-const char *const kNativeKeys = "SELECT ID FROM U_Member WHERE Closed = 0 ORDER BY ID";
-const char *const kNativeSorted = "SELECT * FROM U_Member WHERE Closed = 0 ORDER BY Name COLLATE CHINESE, ID";
-const char *const kNativeFiltered = "SELECT * FROM U_Member WHERE Closed = 0 AND (Name LIKE '%张%') ORDER BY ID";
-const char *const kNativeSortedKeys = "SELECT ID FROM U_Member WHERE Closed = 0 ORDER BY Name COLLATE CHINESE, ID";
-const char *const kNativeFilteredKeys = "SELECT ID FROM U_Member WHERE Closed = 0 AND (Name LIKE '%张%') ORDER BY ID";
+// The member page's statement with no type chosen and no query (every member),
+// as hand-written SQL; sorting by name reads the pinyin-ordered name index.
+const char *const kNativeList = "SELECT * FROM U_Member ORDER BY ID";
+const char *const kNativeKeys = "SELECT ID FROM U_Member ORDER BY ID";
+const char *const kNativeSorted = "SELECT * FROM U_Member ORDER BY Name COLLATE CHINESE, ID";
+const char *const kNativeFiltered = "SELECT * FROM U_Member WHERE (Name LIKE '%张%') ORDER BY ID";
+const char *const kNativeSortedKeys = "SELECT ID FROM U_Member ORDER BY Name COLLATE CHINESE, ID";
+const char *const kNativeFilteredKeys = "SELECT ID FROM U_Member WHERE (Name LIKE '%张%') ORDER BY ID";
 
 double residentMegabytes()
 {
@@ -63,23 +70,40 @@ std::unique_ptr<GridListModel> memberListModel()
 {
     Connection &c = BenchStudio::instance().engine();
     auto m = std::make_unique<GridListModel>(c);
-    m->setBackgroundReader(GridListModel::sameFileReader(c, mainDatabaseDefinition()));
-    GridQuery q;
-    q.source = QStringLiteral("U_Member WHERE (1 = 1)  AND Closed = 0");
-    q.order = QStringLiteral("ID");
-    q.keyExpression = QStringLiteral("ID");
-    m->setQuery(q);
+    // What TfrmMemberList hands its list: the root of the type tree chosen, no query.
+    m->setQuery(GridStatements::masterQuery(QStringLiteral("U_Member"), QStringLiteral("AND (1 = 1) "), QString(),
+                                            [](const QString &, const QString &) { return QString(); }));
     return m;
 }
 
 bool settle(benchmark::State &state, GridListModel &m)
 {
+    if (!spinUntil([&] { return m.isComplete(); })) {
+        state.SkipWithError("the list did not complete");
+        return false;
+    }
     if (!m.lastError().isEmpty()) {
         state.SkipWithError(m.lastError().toUtf8().constData());
         return false;
     }
-    if (!spinUntil([&] { return m.isComplete(); })) {
-        state.SkipWithError("the list did not complete");
+    return true;
+}
+
+// Does what the person did (reload, sort, filter) and sleeps until the list shows
+// its new first screen, as the window would.
+bool awaitFirstScreen(benchmark::State &state, GridListModel &m, const std::function<void()> &action)
+{
+    bool arrived = false;
+    const auto c = QObject::connect(&m, &GridListModel::firstScreenReady, [&] { arrived = true; });
+    action();
+    const bool ok = spinUntil([&] { return arrived; });
+    QObject::disconnect(c);
+    if (!ok) {
+        state.SkipWithError("the first screen did not arrive");
+        return false;
+    }
+    if (!m.lastError().isEmpty()) {
+        state.SkipWithError(m.lastError().toUtf8().constData());
         return false;
     }
     return true;
@@ -159,21 +183,12 @@ private:
     bool m_quit = false;
 };
 
-// Untimed: what the model's worker does after the timed screen. The screens the
-// model reads in its own untimed part are read here too, on this thread.
-void rawUntimed(benchmark::State &state, RawKeyScanner &scanner, std::vector<const char *> scans,
-                const char *screenBetween = nullptr, std::vector<const char *> scansAfter = {})
+// Untimed: what the model's worker does after the timed screen (and the screens
+// it reads to get back to the plain list), on the scanner's thread.
+void rawUntimed(benchmark::State &state, RawKeyScanner &scanner, std::vector<const char *> scans)
 {
     state.PauseTiming();
     scanner.scan(std::move(scans));
-    if (screenBetween) {
-        RowDigest d;
-        if (sqlite3_stmt *st = BenchStudio::instance().rawPrepare(QString::fromUtf8(screenBetween), nullptr)) {
-            BenchStudio::instance().rawRows(st, kScreen, &d);
-            sqlite3_finalize(st);
-        }
-        scanner.scan(std::move(scansAfter));
-    }
     state.ResumeTiming();
 }
 
@@ -181,10 +196,8 @@ void firstScreenModel(benchmark::State &state)
 {
     auto m = memberListModel();
     for (auto _ : state) {
-        if (!m->reload()) {
-            state.SkipWithError(m->lastError().toUtf8().constData());
+        if (!awaitFirstScreen(state, *m, [&] { m->reload(); }))
             break;
-        }
         state.PauseTiming();
         const bool ok = settle(state, *m);
         state.ResumeTiming();
@@ -213,7 +226,8 @@ void scrollToEndModel(benchmark::State &state)
     auto m = memberListModel();
     int last = 0;
     for (auto _ : state) {
-        if (!m->reload() || !settle(state, *m))
+        m->reload();
+        if (!settle(state, *m))
             break;
         // The view asks for the last screen; the page arrives from the worker.
         last = m->rowCount() - 1;
@@ -241,7 +255,7 @@ void scrollToEndRaw(benchmark::State &state)
         while (sqlite3_step(keys) == SQLITE_ROW)
             ids.push_back(sqlite3_column_int64(keys, 0));
         sqlite3_reset(keys);
-        QByteArray sql = "SELECT * FROM U_Member WHERE Closed = 0 AND (ID IN (";
+        QByteArray sql = "SELECT * FROM U_Member WHERE (ID IN (";
         for (std::size_t i = ids.size() > std::size_t(kScreen) ? ids.size() - kScreen : 0; i < ids.size(); ++i)
             sql += QByteArray::number(ids[i]) + (i + 1 < ids.size() ? "," : "");
         sql += "))";
@@ -269,11 +283,13 @@ int nameColumn(GridListModel &m)
 void sortModel(benchmark::State &state)
 {
     auto m = memberListModel();
-    if (!m->reload() || !settle(state, *m))
+    m->reload();
+    if (!settle(state, *m))
         return;
     const int col = nameColumn(*m);
     for (auto _ : state) {
-        m->sort(col, Qt::AscendingOrder);
+        if (!awaitFirstScreen(state, *m, [&] { m->sort(col, Qt::AscendingOrder); }))
+            break;
         state.PauseTiming();
         bool ok = settle(state, *m);
         if (ok) {
@@ -294,7 +310,7 @@ void sortRaw(benchmark::State &state)
     for (auto _ : state) {
         if (!st || !rawScreen(st, &d))
             break;
-        rawUntimed(state, scanner, {kNativeSortedKeys}, kNativeList, {kNativeKeys});
+        rawUntimed(state, scanner, {kNativeSortedKeys, kNativeList, kNativeKeys});
     }
     sqlite3_finalize(st);
 }
@@ -302,11 +318,13 @@ void sortRaw(benchmark::State &state)
 void filterModel(benchmark::State &state)
 {
     auto m = memberListModel();
-    if (!m->reload() || !settle(state, *m))
+    m->reload();
+    if (!settle(state, *m))
         return;
     const int col = nameColumn(*m);
     for (auto _ : state) {
-        m->setColumnFilter(col, QStringLiteral("张"));
+        if (!awaitFirstScreen(state, *m, [&] { m->setColumnFilter(col, QStringLiteral("张")); }))
+            break;
         state.PauseTiming();
         bool ok = settle(state, *m);
         if (ok) {
@@ -327,7 +345,63 @@ void filterRaw(benchmark::State &state)
     for (auto _ : state) {
         if (!st || !rawScreen(st, &d))
             break;
-        rawUntimed(state, scanner, {kNativeFilteredKeys}, kNativeList, {kNativeKeys});
+        rawUntimed(state, scanner, {kNativeFilteredKeys, kNativeList, kNativeKeys});
+    }
+    sqlite3_finalize(st);
+}
+
+// The member look-up of the editors (the record select dialog) with "包含" 张伟
+// typed into its query bar, as when a referrer is picked: its first screen.
+const char *const kNativeLookup =
+    "SELECT IntroducerIDs, PersonnelID, ID, VIPNO, Name, VIPType, VIPDate, VIPUse, Point, CreateDate, Personnel, Birthday, "
+    "Mobile, Tel FROM U_Member WHERE (trim(iif(Name IS NULL, '', Name)) LIKE '%张伟%') AND (ID <> 0) ORDER BY ID";
+const char *const kNativeLookupKeys =
+    "SELECT ID FROM U_Member WHERE (trim(iif(Name IS NULL, '', Name)) LIKE '%张伟%') AND (ID <> 0) ORDER BY ID";
+
+struct LookupDialog {
+    TCatalogue catalogue{BenchStudio::instance().db()};
+    FrameworkContext ctx;
+    std::unique_ptr<TfrmModalSelect> dlg;
+    LookupDialog()
+    {
+        catalogue.LoadTableCatalogue();
+        catalogue.LoadRelationCatalogue();
+        catalogue.LoadFieldCatalogue();
+        ctx.db = &BenchStudio::instance().db();
+        ctx.catalogue = &catalogue;
+        dlg = std::make_unique<TfrmModalSelect>(ctx);
+        dlg->setTableName(QStringLiteral("U_Member"));
+        dlg->setColumns(Str(QStringLiteral("Members/IntroducerColumns")));
+        dlg->setExtraCondition(QStringLiteral("AND (ID <> 0) "));
+        dlg->fastQuery()->PresetQuery(QStringLiteral("Name"), 2, QStringLiteral("张伟"));
+    }
+};
+
+void lookupModel(benchmark::State &state)
+{
+    LookupDialog d;
+    GridListModel &m = *d.dlg->model();
+    for (auto _ : state) {
+        if (!awaitFirstScreen(state, m, [&] { d.dlg->RunQuery(); }))
+            break;
+        state.PauseTiming();
+        const bool ok = settle(state, m);
+        state.ResumeTiming();
+        if (!ok)
+            break;
+    }
+    state.counters["rows"] = double(m.rowCount());
+}
+
+void lookupRaw(benchmark::State &state)
+{
+    sqlite3_stmt *st = prepared(state, kNativeLookup);
+    RowDigest d;
+    RawKeyScanner scanner;
+    for (auto _ : state) {
+        if (!st || !rawScreen(st, &d))
+            break;
+        rawUntimed(state, scanner, {kNativeLookupKeys});
     }
     sqlite3_finalize(st);
 }
@@ -341,7 +415,8 @@ void openModelMemory(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         auto m = memberListModel();
-        if (!m->reload() || !settle(state, *m))
+        m->reload();
+        if (!settle(state, *m))
             break;
         rows = m->rowCount();
         for (int first = 0; first < rows; first += kScreen)
@@ -352,6 +427,7 @@ void openModelMemory(benchmark::State &state)
     state.counters["rows"] = double(rows);
     state.counters["rss_MB"] = after;
     state.counters["rss_growth_MB"] = after - before;
+    state.counters["rss_target_MB"] = kListMemoryTargetMB;
 }
 
 // First-screen keys of a native statement.
@@ -403,6 +479,13 @@ bool verifyGridModel()
     m->sort(-1, Qt::AscendingOrder);
     m->setColumnFilter(col, QStringLiteral("张"));
     check("column_filter", kNativeFiltered);
+    LookupDialog lookup;
+    lookup.dlg->RunQuery();
+    const bool lookupComplete = spinUntil([&] { return lookup.dlg->model()->isComplete(); });
+    const bool lookupSame = lookupComplete && modelKeys(*lookup.dlg->model(), kScreen) == rawKeys(kNativeLookupKeys, kScreen)
+                            && lookup.dlg->model()->rowCount() == int(rawKeys(kNativeLookupKeys, 1 << 30).size());
+    std::fprintf(stderr, "member_lookup/first_screen: %s\n", lookupSame ? "same rows on both sides" : "rows differ");
+    same = same && lookupSame;
     return same;
 }
 
@@ -420,6 +503,8 @@ void registerGridModelCases()
     benchmark::RegisterBenchmark("grid_model/sort_by_name/raw", sortRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
     benchmark::RegisterBenchmark("grid_model/column_filter/engine", filterModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
     benchmark::RegisterBenchmark("grid_model/column_filter/raw", filterRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
+    benchmark::RegisterBenchmark("member_lookup/first_screen/engine", lookupModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
+    benchmark::RegisterBenchmark("member_lookup/first_screen/raw", lookupRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
     benchmark::RegisterBenchmark("grid_memory/open_and_page_through", openModelMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 

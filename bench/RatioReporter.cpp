@@ -56,6 +56,18 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
         const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
         const Times t{r.GetAdjustedCPUTime() / unit, r.GetAdjustedRealTime() / unit};
         const std::string name = caseName(r.run_name.str());
+        const auto counter = [&](const char *key) {
+            const auto it = r.counters.find(key);
+            return it == r.counters.end() ? -1.0 : double(it->second);
+        };
+        if (counter("max_stall_cpu_ms") >= 0) {
+            m_bounds[name + " (longest stall, window CPU)"] = {counter("max_stall_cpu_ms"), counter("max_stall_ms"), kStallTargetMs, "ms"};
+            continue;
+        }
+        if (counter("rss_target_MB") >= 0) {
+            m_bounds[name + " (resident memory)"] = {counter("rss_MB"), 0, counter("rss_target_MB"), "MB"};
+            continue;
+        }
         if (endsWith(name, "/engine"))
             m_pairs[name.substr(0, name.size() - 7)].engine = t;
         else if (endsWith(name, "/raw"))
@@ -86,6 +98,15 @@ int RatioReporter::printSummary() const
                     human(wall ? side.engine.wall : side.engine.cpu).c_str(),
                     human(wall ? side.raw.wall : side.raw.cpu).c_str(), ratio, t, side.raw.wall > 0 ? side.engine.wall / side.raw.wall : 0.0,
                     over ? "  MISSED" : "");
+    }
+    if (!m_bounds.empty()) {
+        std::printf("\n%-52s %10s %10s %8s\n", "case (bounded)", "measured", "wall", "bound");
+        for (const auto &[name, b] : m_bounds) {
+            const bool over = b.value > b.target;
+            missed += over ? 1 : 0;
+            std::printf("%-52s %7.1f %-2s %7.1f %-2s %5.0f %-2s%s\n", name.c_str(), b.value, b.unit, b.wall, b.wall > 0 ? b.unit : "",
+                        b.target, b.unit, over ? "  MISSED" : "");
+        }
     }
     if (!m_single.empty()) {
         std::printf("\n%-34s %11s %11s %7s\n", "case (engine alone)", "CPU", "wall", "target");

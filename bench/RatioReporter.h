@@ -24,6 +24,12 @@ private:
     };
     std::map<std::string, Side> m_pairs;
     std::map<std::string, Times> m_single; // cases without a raw side (translation)
+    // Measures with a bound of their own: the window's longest stall, memory held.
+    struct Bound {
+        double value = 0, wall = 0, target = 0;
+        const char *unit = "";
+    };
+    std::map<std::string, Bound> m_bounds;
 };
 
 } // namespace tyke::bench

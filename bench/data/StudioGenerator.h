@@ -17,6 +17,17 @@ struct StudioScale {
     // products with codes, bar codes and pinyin initials are added up to this
     // number; nothing else in the studio changes with it.
     int products = 0;
+
+    // The studio times factor: 1 is the 100,000-member studio, 10 a chain of a
+    // million members with 3,000,000 orders.
+    static StudioScale times(int factor)
+    {
+        StudioScale s;
+        s.members *= factor;
+        s.orders *= factor;
+        s.vouchers *= factor;
+        return s;
+    }
 };
 
 // The moment the generated studio considers "now"; benchmarks pin the

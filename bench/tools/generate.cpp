@@ -1,5 +1,6 @@
 // Builds the benchmark studio: into the benchmark cache by default, or into a
 // file of one's own with --out (for looking at the data or loading it elsewhere).
+// --scale 10 builds the chain-sized studio (1,000,000 members, 3,000,000 orders).
 #include "data/BenchFiles.h"
 #include "data/StudioGenerator.h"
 
@@ -18,7 +19,16 @@ int main(int argc, char **argv)
         const QString &a = args[i];
         const QString v = i + 1 < args.size() ? args[i + 1] : QString();
         bool ok = true;
-        if (a == QLatin1String("--members"))
+        if (a == QLatin1String("--scale")) {
+            const int factor = v.toInt(&ok);
+            ok = ok && factor > 0;
+            if (ok) {
+                const std::uint64_t seed = scale.seed;
+                scale = tyke::benchdata::StudioScale::times(factor);
+                scale.seed = seed;
+            }
+            ++i;
+        } else if (a == QLatin1String("--members"))
             scale.members = v.toInt(&ok), ++i;
         else if (a == QLatin1String("--orders"))
             scale.orders = v.toInt(&ok), ++i;
@@ -33,7 +43,8 @@ int main(int argc, char **argv)
         else
             ok = false;
         if (!ok) {
-            std::fprintf(stderr, "usage: tykeshot_generate [--members N] [--orders N] [--vouchers N] [--products N] [--seed N] [--out FILE]\n");
+            std::fprintf(stderr, "usage: tykeshot_generate [--scale F] [--members N] [--orders N] [--vouchers N] [--products N] [--seed N] [--out FILE]\n"
+                                 "  --scale 10: a million members, 3,000,000 orders (later options override)\n");
             return 2;
         }
     }

@@ -44,6 +44,17 @@ public:
     template <class Work, class Deliver>
     quint64 post(Work work, Deliver deliver) { return submit(false, wrap(std::move(work), std::move(deliver))); }
 
+    // Supersedes every older request and runs this one at once on the given
+    // connection, on this thread: for a reader without a worker, whose reads would
+    // hold this thread anyway, when the caller wants the result on return.
+    template <class Work, class Deliver>
+    void runHere(Work work, Deliver deliver)
+    {
+        cancel();
+        const ReadControl control(m_current->load(), m_current);
+        deliver(work(m_owner, control));
+    }
+
     // The commonest read: one Jet statement into a result set (superseding older requests).
     struct Rows {
         bool ok = false;

@@ -4,7 +4,8 @@
 #include "engine/SqlText.h"
 
 #include <QDateTime>
-#include <QThread>
+#include <algorithm>
+#include <optional>
 
 namespace tyke {
 
@@ -29,25 +30,52 @@ bool sameOrderKey(const QString &order, const QString &key)
 
 } // namespace
 
+// The results a read hands back to the window's thread.
+struct GridListModel::FirstScreen {
+    bool ok = false;
+    QString error;
+    QStringList columns;
+    GridRowBlock rows;
+};
+struct GridListModel::Keys {
+    bool ok = false;
+    QString error;
+    QVector<qint64> keys;
+};
+struct GridListModel::Rest {
+    bool ok = false;
+    QString error;
+    GridRowBlock rows;
+};
+
+namespace {
+// Emits busyChanged when a change of state turns the list busy or idle.
+class BusyWatch {
+public:
+    BusyWatch(GridListModel &m, std::function<void(bool)> emitFn) : m_m(m), m_emit(std::move(emitFn)), m_was(m.isBusy()) {}
+    ~BusyWatch()
+    {
+        if (m_m.isBusy() != m_was)
+            m_emit(m_m.isBusy());
+    }
+
+private:
+    GridListModel &m_m;
+    std::function<void(bool)> m_emit;
+    bool m_was;
+};
+} // namespace
+
 GridListModel::GridListModel(Connection &connection, QObject *parent)
-    : QAbstractTableModel(parent), m_conn(connection), m_localReader(connection),
-      m_generation(std::make_shared<std::atomic<int>>(0))
+    : QAbstractTableModel(parent), m_reads(std::make_unique<BackgroundReader>(connection))
 {
+    connect(m_reads.get(), &BackgroundReader::progressed, this, [this](qint64 done, qint64) { emit progressed(done); });
 }
 
 GridListModel::~GridListModel()
 {
-    ++*m_generation;
-    if (m_thread) {
-        // The reader and its connection are dropped on the thread that used them.
-        auto reader = std::move(m_workerReader);
-        QMetaObject::invokeMethod(m_workerContext, [reader]() mutable { reader.reset(); }, Qt::QueuedConnection);
-        reader.reset();
-        m_thread->quit();
-        m_thread->wait();
-        delete m_workerContext;
-        delete m_thread;
-    }
+    // Nothing may arrive for a model that is going: the reader stops its thread first.
+    m_reads.reset();
 }
 
 GridListModel::ConnectionFactory GridListModel::sameFileReader(Connection &connection, const SchemaDefinition &schema)
@@ -66,39 +94,9 @@ GridListModel::ConnectionFactory GridListModel::sameFileReader(Connection &conne
     };
 }
 
-void GridListModel::setBackgroundReader(ConnectionFactory factory)
+bool GridListModel::readsOffThread() const
 {
-    if (m_thread || !factory)
-        return;
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("GridRowReader"));
-    m_workerContext = new QObject;
-    m_workerContext->moveToThread(m_thread);
-    m_thread->start(QThread::LowPriority);
-    m_workerReader = std::make_shared<GridRowReader>(std::unique_ptr<Connection>());
-    auto holder = m_workerReader;
-    QMetaObject::invokeMethod(m_workerContext, [holder, factory]() { holder->adopt(factory()); }, Qt::QueuedConnection);
-}
-
-void GridListModel::post(std::function<void(GridRowReader &)> fn) const
-{
-    if (m_thread) {
-        auto reader = m_workerReader;
-        QMetaObject::invokeMethod(m_workerContext, [reader, fn]() { fn(*reader); }, Qt::QueuedConnection);
-    } else {
-        auto *self = const_cast<GridListModel *>(this);
-        QMetaObject::invokeMethod(self, [self, fn]() { fn(self->m_localReader); }, Qt::QueuedConnection);
-    }
-}
-
-void GridListModel::runBlocking(const std::function<void(GridRowReader &)> &fn)
-{
-    if (m_thread) {
-        auto reader = m_workerReader;
-        QMetaObject::invokeMethod(m_workerContext, [reader, &fn]() { fn(*reader); }, Qt::BlockingQueuedConnection);
-    } else {
-        fn(m_localReader);
-    }
+    return m_reads->runsOffThread();
 }
 
 void GridListModel::setColumns(const GridColumns &columns)
@@ -185,29 +183,35 @@ QString GridListModel::selectStatement() const
 
 QString GridListModel::keysStatement() const
 {
-    return orderedStatement(m_query.keyExpression);
+    return isKeyed() ? orderedStatement(m_query.keyExpression) : QString();
 }
 
-QString GridListModel::pageStatement(const QVector<qint64> &keys) const
+QString GridListModel::rowsStatement(const QVector<qint64> &keys) const
 {
     return QStringLiteral("SELECT ") + m_query.selectList + QStringLiteral(" FROM ") + m_query.source + filterCondition()
         + QStringLiteral(" AND (") + m_query.keyExpression + QStringLiteral(" IN (") + keysText(keys, 0, int(keys.size()))
         + QStringLiteral(")) ");
 }
 
-void GridListModel::clear()
+void GridListModel::resetRows()
 {
-    beginResetModel();
-    ++*m_generation;
     m_rowCount = 0;
-    m_complete = true;
-    m_keysRequested = false;
     m_keys.clear();
-    m_keyRows.clear();
     m_pages.clear();
     m_pageUse.clear();
     m_pendingPages.clear();
     m_allRows.clear();
+}
+
+void GridListModel::clear()
+{
+    BusyWatch busy(*this, [this](bool b) { emit busyChanged(b); });
+    m_reads->cancel();
+    beginResetModel();
+    resetRows();
+    m_complete = true;
+    m_reloadPending = false;
+    m_stopped = false;
     endResetModel();
 }
 
@@ -217,106 +221,155 @@ void GridListModel::fail(const QString &message)
     emit loadFailed(message);
 }
 
-bool GridListModel::reload()
+void GridListModel::reload(bool columnsFromResult)
 {
-    beginResetModel();
-    const int gen = ++*m_generation;
-    m_rowCount = 0;
-    m_complete = false;
-    m_keysRequested = false;
-    m_keys.clear();
-    m_keyRows.clear();
-    m_pages.clear();
-    m_pageUse.clear();
-    m_pendingPages.clear();
-    m_allRows.clear();
+    BusyWatch busy(*this, [this](bool b) { emit busyChanged(b); });
     m_lastError.clear();
+    m_stopped = false;
+    if (columnsFromResult)
+        m_takeResultColumns = true;
     if (m_query.isEmpty()) {
+        m_reads->cancel();
+        beginResetModel();
+        resetRows();
         m_complete = true;
+        m_reloadPending = false;
+        if (m_takeResultColumns) {
+            m_takeResultColumns = false;
+            m_columns.clear();
+            m_columnsFromResult = true;
+            m_resultColumns.clear();
+            resolveColumns();
+        }
         endResetModel();
-        return true;
+        emit firstScreenReady();
+        emit rowsComplete();
+        return;
     }
+    // The rows on screen stay until the first screen of the new ones is read;
+    // it comes straight from the statement, before anything is counted.
+    m_reloadPending = true;
+    const QString sql = selectStatement();
+    auto read = [sql](Connection &c, const ReadControl &) {
+        FirstScreen s;
+        GridRowReader r(c);
+        s.ok = r.readRows(sql, kPageSize, &s.columns, s.rows);
+        if (!s.ok)
+            s.error = r.lastError();
+        return s;
+    };
+    auto accept = [this](FirstScreen s) { acceptFirstScreen(std::move(s)); };
+    // A database without a second connection (in memory) gives its first screen at
+    // once, as it would hold this thread for it anyway; the rest still comes later.
+    if (!m_reads->runsOffThread())
+        m_reads->runHere(read, accept);
+    else
+        m_reads->replace(read, accept);
+}
 
-    // The first screen comes straight from the statement, before anything is counted.
-    GridRowBlock first;
-    QStringList cols;
-    const bool ok = m_localReader.readRows(selectStatement(), kPageSize, &cols, first);
-    if (!ok) {
+void GridListModel::acceptFirstScreen(FirstScreen &&screen)
+{
+    BusyWatch busy(*this, [this](bool b) { emit busyChanged(b); });
+    beginResetModel();
+    resetRows();
+    m_reloadPending = false;
+    if (m_takeResultColumns) {
+        m_takeResultColumns = false;
+        m_columns.clear();
+        m_columnsFromResult = true;
+    }
+    if (!screen.ok) {
         m_complete = true;
         m_resultColumns.clear();
         resolveColumns();
         endResetModel();
-        fail(m_localReader.lastError());
-        return false;
+        fail(screen.error);
+        emit firstScreenReady();
+        return;
     }
-    m_resultColumns = cols;
+    m_resultColumns = screen.columns;
     resolveColumns();
+    GridRowBlock &first = screen.rows;
     m_rowCount = first.size();
     const bool more = first.size() >= kPageSize;
+    m_complete = !more;
     if (isKeyed()) {
-        const int keyCol = resultColumnIndex(m_query.keyField);
         if (!more) {
+            const int keyCol = resultColumnIndex(m_query.keyField);
             for (int i = 0; i < first.size(); ++i)
                 m_keys.push_back(keyCol >= 0 ? first.integer(i, keyCol) : 0);
-            m_complete = true;
         }
         storePage(0, std::move(first));
     } else {
         m_allRows = std::move(first);
-        m_complete = !more;
     }
     endResetModel();
-
-    if (!m_complete) {
-        auto genRef = m_generation;
-        auto *self = this;
-        if (isKeyed()) {
-            m_keysRequested = true;
-            const QString sql = keysStatement();
-            post([self, genRef, gen, sql](GridRowReader &r) {
-                QVector<qint64> keys;
-                const bool done = r.readKeys(sql, [genRef, gen] { return genRef->load() != gen; }, keys);
-                const QString err = done ? QString() : r.lastError();
-                QMetaObject::invokeMethod(self, [self, gen, keys, done, err] { self->acceptKeys(gen, keys, done, err); },
-                                          Qt::QueuedConnection);
-            });
-        } else {
-            const QString sql = selectStatement();
-            post([self, genRef, gen, sql](GridRowReader &r) {
-                int skip = kPageSize;
-                const bool done = r.readChunks(sql, 2000, nullptr, [&](GridRowBlock &&chunk) {
-                    if (genRef->load() != gen)
-                        return false;
-                    if (skip > 0) {
-                        const int drop = std::min(skip, chunk.size());
-                        chunk.dropFront(drop);
-                        skip -= drop;
-                    }
-                    if (!chunk.isEmpty()) {
-                        QMetaObject::invokeMethod(self, [self, gen, c = std::move(chunk)]() mutable {
-                            self->acceptChunk(gen, std::move(c), false, true, QString());
-                        }, Qt::QueuedConnection);
-                    }
-                    return true;
-                });
-                const QString err = done ? QString() : r.lastError();
-                QMetaObject::invokeMethod(self, [self, gen, done, err] { self->acceptChunk(gen, {}, true, done, err); },
-                                          Qt::QueuedConnection);
-            });
-        }
-    }
-    return true;
+    emit firstScreenReady();
+    if (m_complete)
+        emit rowsComplete();
+    else
+        requestRest();
 }
 
-void GridListModel::acceptKeys(int generation, const QVector<qint64> &keys, bool ok, const QString &error)
+void GridListModel::requestRest()
 {
-    if (generation != m_generation->load() || m_complete)
-        return;
-    if (!ok) {
-        m_complete = true;
-        fail(error);
+    if (isKeyed()) {
+        const QString sql = keysStatement();
+        m_reads->post(
+            [sql](Connection &c, const ReadControl &rc) {
+                Keys k;
+                GridRowReader r(c);
+                k.ok = r.readKeys(sql, [&rc](qint64 n) {
+                    rc.progress(n, 0);
+                    return !rc.cancelled();
+                }, k.keys);
+                if (!k.ok)
+                    k.error = r.lastError();
+                return k;
+            },
+            [this](Keys k) { acceptKeys(std::move(k)); });
         return;
     }
+    const QString sql = selectStatement();
+    m_reads->post(
+        [sql](Connection &c, const ReadControl &rc) {
+            // The first screen is shown already; the rest follows in one piece.
+            Rest rest;
+            int skip = kPageSize;
+            qint64 read = 0;
+            GridRowReader r(c);
+            rest.ok = r.readChunks(sql, 2000, nullptr, [&](GridRowBlock &&chunk) {
+                read += chunk.size();
+                rc.progress(read, 0);
+                if (rc.cancelled())
+                    return false;
+                if (skip > 0) {
+                    const int drop = std::min(skip, chunk.size());
+                    chunk.dropFront(drop);
+                    skip -= drop;
+                }
+                rest.rows.appendBlock(chunk);
+                return true;
+            });
+            if (!rest.ok)
+                rest.error = r.lastError();
+            return rest;
+        },
+        [this](Rest r) { acceptRest(std::move(r)); });
+}
+
+void GridListModel::acceptKeys(Keys &&k)
+{
+    if (m_complete)
+        return;
+    BusyWatch busy(*this, [this](bool b) { emit busyChanged(b); });
+    if (!k.ok) {
+        m_complete = true;
+        fail(k.error);
+        emit rowsComplete();
+        return;
+    }
+    QVector<qint64> &keys = k.keys;
     // The rows may have changed between the first screen and the key scan.
     const auto it = m_pages.constFind(0);
     if (it != m_pages.cend()) {
@@ -332,18 +385,18 @@ void GridListModel::acceptKeys(int generation, const QVector<qint64> &keys, bool
     const int n = int(keys.size());
     if (n > m_rowCount) {
         beginInsertRows({}, m_rowCount, n - 1);
-        m_keys = keys;
+        m_keys = std::move(keys);
         m_rowCount = n;
         m_complete = true;
         endInsertRows();
     } else if (n < m_rowCount) {
         beginRemoveRows({}, n, m_rowCount - 1);
-        m_keys = keys;
+        m_keys = std::move(keys);
         m_rowCount = n;
         m_complete = true;
         endRemoveRows();
     } else {
-        m_keys = keys;
+        m_keys = std::move(keys);
         m_complete = true;
     }
     if (m_rowCount > 0)
@@ -351,22 +404,52 @@ void GridListModel::acceptKeys(int generation, const QVector<qint64> &keys, bool
     emit rowsComplete();
 }
 
-void GridListModel::acceptChunk(int generation, GridRowBlock &&rows, bool last, bool ok, const QString &error)
+void GridListModel::acceptRest(Rest &&rest)
 {
-    if (generation != m_generation->load() || m_complete)
+    if (m_complete)
         return;
-    if (!rows.isEmpty()) {
-        beginInsertRows({}, m_rowCount, m_rowCount + rows.size() - 1);
-        m_allRows.appendBlock(rows);
+    BusyWatch busy(*this, [this](bool b) { emit busyChanged(b); });
+    if (!rest.rows.isEmpty()) {
+        beginInsertRows({}, m_rowCount, m_rowCount + rest.rows.size() - 1);
+        m_allRows.appendBlock(rest.rows);
         m_rowCount = m_allRows.size();
         endInsertRows();
     }
-    if (last) {
+    m_complete = true;
+    if (!rest.ok)
+        fail(rest.error);
+    emit rowsComplete();
+}
+
+void GridListModel::stopReading()
+{
+    if (!isBusy())
+        return;
+    BusyWatch busy(*this, [this](bool b) { emit busyChanged(b); });
+    m_reads->cancel();
+    m_pendingPages.clear();
+    m_stopped = true;
+    if (m_reloadPending) {
+        // Nothing of the new rows is here yet: an empty list, not the old one's rows.
+        beginResetModel();
+        resetRows();
+        m_reloadPending = false;
         m_complete = true;
-        if (!ok)
-            fail(error);
-        emit rowsComplete();
+        endResetModel();
+        emit firstScreenReady();
+    } else if (!m_complete) {
+        // What is shown is what there is: the first screen.
+        if (isKeyed()) {
+            const auto it = m_pages.constFind(0);
+            const int keyCol = resultColumnIndex(m_query.keyField);
+            m_keys.clear();
+            if (it != m_pages.cend())
+                for (int i = 0; i < it->size(); ++i)
+                    m_keys.push_back(keyCol >= 0 ? it->integer(i, keyCol) : 0);
+        }
+        m_complete = true;
     }
+    emit rowsComplete();
 }
 
 void GridListModel::storePage(int page, GridRowBlock &&rows)
@@ -380,32 +463,26 @@ void GridListModel::storePage(int page, GridRowBlock &&rows)
 
 void GridListModel::requestPage(int page) const
 {
-    if (!m_complete || !isKeyed() || m_pendingPages.contains(page))
+    if (m_reloadPending || !m_complete || !isKeyed() || m_pendingPages.contains(page))
         return;
     const int from = page * kPageSize;
     const int to = std::min<int>(from + kPageSize, int(m_keys.size()));
     if (from >= to)
         return;
     m_pendingPages.insert(page);
-    const QVector<qint64> keys = m_keys.mid(from, to - from);
-    const QString sql = pageStatement(keys);
-    const int gen = m_generation->load();
-    auto genRef = m_generation;
+    const QString sql = rowsStatement(m_keys.mid(from, to - from));
     auto *self = const_cast<GridListModel *>(this);
-    post([self, genRef, gen, page, sql](GridRowReader &r) {
-        if (genRef->load() != gen)
-            return;
-        GridRowBlock rows;
-        r.readRows(sql, -1, nullptr, rows);
-        QMetaObject::invokeMethod(self, [self, gen, page, rows = std::move(rows)] { self->acceptPage(gen, page, rows); },
-                                  Qt::QueuedConnection);
-    });
+    m_reads->post(
+        [sql](Connection &c, const ReadControl &) {
+            GridRowBlock rows;
+            GridRowReader(c).readRows(sql, -1, nullptr, rows);
+            return rows;
+        },
+        [self, page](GridRowBlock rows) { self->acceptPage(page, rows); });
 }
 
-void GridListModel::acceptPage(int generation, int page, const GridRowBlock &rows)
+void GridListModel::acceptPage(int page, const GridRowBlock &rows)
 {
-    if (generation != m_generation->load())
-        return;
     m_pendingPages.remove(page);
     const int from = page * kPageSize;
     const int to = std::min<int>(from + kPageSize, int(m_keys.size()));
@@ -440,39 +517,20 @@ void GridListModel::acceptPage(int generation, int page, const GridRowBlock &row
 
 void GridListModel::waitUntilComplete()
 {
-    if (m_complete)
-        return;
-    const int gen = m_generation->load();
-    if (isKeyed()) {
-        QVector<qint64> keys;
-        bool ok = false;
-        QString err;
-        const QString sql = keysStatement();
-        runBlocking([&](GridRowReader &r) {
-            ok = r.readKeys(sql, {}, keys);
-            if (!ok)
-                err = r.lastError();
-        });
-        acceptKeys(gen, keys, ok, err);
-    } else {
-        // Read everything here; chunks still on their way belong to the old generation.
-        const int newGen = ++*m_generation;
-        GridRowBlock rows;
-        bool ok = false;
-        QString err;
-        const QString sql = selectStatement();
-        runBlocking([&](GridRowReader &r) {
-            ok = r.readRows(sql, -1, nullptr, rows);
-            if (!ok)
-                err = r.lastError();
-        });
-        rows.dropFront(m_allRows.size());
-        acceptChunk(newGen, std::move(rows), true, ok, err);
+    while (m_reloadPending || !m_complete) {
+        if (!m_reads->isBusy() || !m_reads->wait())
+            break;
     }
 }
 
 void GridListModel::waitForRows(int first, int last)
 {
+    // Rows already held need no wait, not even for a count under way.
+    bool held = first <= last;
+    for (int r = std::max(0, first); held && r <= last && r < m_rowCount; r += kPageSize)
+        held = isLoaded(r) && isLoaded(std::min(last, std::min(m_rowCount - 1, (r / kPageSize + 1) * kPageSize - 1)));
+    if (held && last < m_rowCount && !m_reloadPending)
+        return;
     waitUntilComplete();
     if (!isKeyed())
         return;
@@ -480,17 +538,15 @@ void GridListModel::waitForRows(int first, int last)
     last = std::min(last, m_rowCount - 1);
     if (first > last)
         return;
-    const int gen = m_generation->load();
+    bool asked = false;
     for (int page = first / kPageSize; page <= last / kPageSize; ++page) {
         if (m_pages.contains(page))
             continue;
-        const int from = page * kPageSize;
-        const int to = std::min<int>(from + kPageSize, int(m_keys.size()));
-        const QString sql = pageStatement(m_keys.mid(from, to - from));
-        GridRowBlock rows;
-        runBlocking([&](GridRowReader &r) { r.readRows(sql, -1, nullptr, rows); });
-        acceptPage(gen, page, rows);
+        requestPage(page);
+        asked = true;
     }
+    if (asked)
+        m_reads->wait();
 }
 
 GridListModel::Place GridListModel::locate(int row) const
@@ -525,16 +581,25 @@ qint64 GridListModel::keyAt(int row) const
 
 int GridListModel::rowOfKey(qint64 key) const
 {
-    if (isKeyed() && m_complete) {
-        if (m_keyRows.isEmpty() && !m_keys.isEmpty())
-            for (int i = 0; i < m_keys.size(); ++i)
-                m_keyRows.insert(m_keys[i], i);
-        return m_keyRows.value(key, -1);
+    if (isKeyed() && m_complete && m_keys.size() == m_rowCount) {
+        // A plain scan: a million keys take a millisecond, a hash of them far longer to build.
+        const auto it = std::find(m_keys.cbegin(), m_keys.cend(), key);
+        return it == m_keys.cend() ? -1 : int(it - m_keys.cbegin());
     }
     for (int i = 0; i < m_rowCount; ++i)
         if (keyAt(i) == key)
             return i;
     return -1;
+}
+
+QList<qint64> GridListModel::knownKeys() const
+{
+    QList<qint64> keys;
+    const int n = isKeyed() && m_complete ? int(m_keys.size()) : std::min(m_rowCount, kPageSize);
+    keys.reserve(n);
+    for (int i = 0; i < n; ++i)
+        keys << keyAt(i);
+    return keys;
 }
 
 void GridListModel::sort(int column, Qt::SortOrder order)
@@ -557,12 +622,13 @@ void GridListModel::setColumnFilter(int column, const QString &text)
     reload();
 }
 
-void GridListModel::clearColumnFilters()
+void GridListModel::clearColumnFilters(bool reloadNow)
 {
     if (m_filters.isEmpty())
         return;
     m_filters.clear();
-    reload();
+    if (reloadNow)
+        reload();
 }
 
 int GridListModel::rowCount(const QModelIndex &parent) const

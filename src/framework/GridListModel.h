@@ -1,6 +1,8 @@
 // The list model behind every grid: pages rows by key over an index, sorts and
-// filters in SQL, reads ahead on a worker thread, and never runs SQL in data().
+// filters in SQL, reads everything off the window's thread (the rows on screen
+// stay until newer ones arrive), and never runs SQL in data().
 #pragma once
+#include "engine/BackgroundReader.h"
 #include "engine/Connection.h"
 #include "framework/GridColumn.h"
 #include "framework/GridQuery.h"
@@ -16,28 +18,27 @@
 #include <functional>
 #include <memory>
 
-class QThread;
-
 namespace tyke {
 
 class GridListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using ConnectionFactory = std::function<std::unique_ptr<Connection>()>;
     static constexpr int kPageSize = 100;
     // Pages kept in memory; others are read again when they come into view.
     static constexpr int kMaxPages = 300;
 
+    // Every read runs off the window's thread, through a connection of its own to
+    // the same file (an in-memory database: later, on this thread).
     explicit GridListModel(Connection &connection, QObject *parent = nullptr);
     ~GridListModel() override;
 
-    // Reads keys and pages on a worker thread through a connection of its own
-    // (the factory runs on that thread). Without it, reads run queued on this thread.
-    void setBackgroundReader(ConnectionFactory factory);
-    bool hasBackgroundReader() const { return m_thread != nullptr; }
-    // A worker connection to the same file as connection (opened with its schema),
-    // or nothing for in-memory databases.
+    using ConnectionFactory = std::function<std::unique_ptr<Connection>()>;
+    // A further connection to the same file as connection (opened with its schema),
+    // or nothing for in-memory databases: for readers of their own (analyses).
     static ConnectionFactory sameFileReader(Connection &connection, const SchemaDefinition &schema);
+
+    BackgroundReader &reader() { return *m_reads; }
+    bool readsOffThread() const;
 
     void setQuery(const GridQuery &query) { m_query = query; }
     const GridQuery &query() const { return m_query; }
@@ -45,10 +46,18 @@ public:
     void setColumns(const GridColumns &columns);
     const GridColumns &columns() const { return m_columns; }
 
-    // Reads the first screen now and the rest behind it. False when the statement
-    // fails (the list stays empty, lastError() tells why).
-    bool reload();
+    // Asks for the first screen and then the rest behind it. The rows on screen stay
+    // until the new first screen arrives (firstScreenReady); a failing statement
+    // leaves the list empty (loadFailed). With columnsFromResult the columns are
+    // those of the new result, as if setColumns({}) had been called when it came.
+    void reload(bool columnsFromResult = false);
     void clear();
+    // Stops a read under way: the list keeps the rows it has (stopped() then says so).
+    void stopReading();
+    bool stopped() const { return m_stopped; }
+    // Reading something the window is waiting for (the first screen or the count).
+    bool isBusy() const { return m_reloadPending || !m_complete; }
+    bool isReloadPending() const { return m_reloadPending; }
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
@@ -56,22 +65,30 @@ public:
     // Contains-filter on a column, applied in SQL; an empty text removes it. Reloads.
     void setColumnFilter(int column, const QString &text);
     QString columnFilter(int column) const { return m_filters.value(column); }
-    void clearColumnFilters();
+    // Without reload the next reload() applies the change.
+    void clearColumnFilters(bool reloadNow = true);
 
     QString filterCondition() const;
     QString orderClause() const;
     // The whole statement as it runs: query, column filters and order.
     QString selectStatement() const;
+    // The statement of the rows' keys in list order, empty for lists without a key.
+    QString keysStatement() const;
+    // The rows of the given keys (in any order).
+    QString rowsStatement(const QVector<qint64> &keys) const;
 
     const QStringList &resultColumns() const { return m_resultColumns; }
     int resultColumnIndex(const QString &field) const;
-    bool isComplete() const { return m_complete; }
+    // Every row of the list is known (counted); false while a reload is under way.
+    bool isComplete() const { return m_complete && !m_reloadPending; }
     bool isLoaded(int row) const { return locate(row).block != nullptr; }
     QVariant value(int row, const QString &field) const;
     qint64 keyAt(int row) const;
     int rowOfKey(qint64 key) const;
-    // Blocks until the row count is known / the given rows are in memory
-    // (export, print, tests and benchmarks).
+    // The keys known now, in list order: all of them once complete, else those of the first screen.
+    QList<qint64> knownKeys() const;
+    // Blocks until the reads under way are in (first screen, count) / the given
+    // rows are in memory: for tests and what must have rows at once.
     void waitUntilComplete();
     void waitForRows(int first, int last);
     QString lastError() const { return m_lastError; }
@@ -89,19 +106,29 @@ public:
 
 signals:
     void loadFailed(const QString &engineMessage);
+    // The first screen of a reload is shown (or the reload failed): columns are known.
+    void firstScreenReady();
+    // Every row of the list is known (counted); also after a stop.
     void rowsComplete();
+    void busyChanged(bool busy);
+    // Rows read so far by a long read (the count behind a first screen).
+    void progressed(qint64 rowsRead);
 
 private:
-    QString keysStatement() const;
+    struct FirstScreen;
+    struct Keys;
+    struct Rest;
     // SELECT columns FROM the source with the filters and the paging order.
     QString orderedStatement(const QString &columns) const;
-    QString pageStatement(const QVector<qint64> &keys) const;
     void resolveColumns();
+    void requestRest();
     void requestPage(int page) const;
-    void acceptKeys(int generation, const QVector<qint64> &keys, bool ok, const QString &error);
-    void acceptPage(int generation, int page, const GridRowBlock &rows);
-    void acceptChunk(int generation, GridRowBlock &&rows, bool last, bool ok, const QString &error);
+    void acceptFirstScreen(FirstScreen &&screen);
+    void acceptKeys(Keys &&keys);
+    void acceptRest(Rest &&rest);
+    void acceptPage(int page, const GridRowBlock &rows);
     void storePage(int page, GridRowBlock &&rows);
+    void setBusy(bool reloadPending, bool complete);
     // Where a row's values are held, if they are.
     struct Place {
         const GridRowBlock *block = nullptr;
@@ -109,20 +136,14 @@ private:
     };
     Place locate(int row) const;
     void fail(const QString &message);
-    // Runs fn with a reader: on the worker thread (queued) or here (queued on this thread).
-    void post(std::function<void(GridRowReader &)> fn) const;
-    void runBlocking(const std::function<void(GridRowReader &)> &fn);
+    void resetRows();
 
-    Connection &m_conn;
-    GridRowReader m_localReader;
-    QThread *m_thread = nullptr;
-    QObject *m_workerContext = nullptr;
-    std::shared_ptr<GridRowReader> m_workerReader; // touched only on the worker thread
-    std::shared_ptr<std::atomic<int>> m_generation;
+    std::unique_ptr<BackgroundReader> m_reads;
 
     GridQuery m_query;
     GridColumns m_columns;
     bool m_columnsFromResult = true;
+    bool m_takeResultColumns = false;       // the next first screen brings the columns
     QVector<int> m_columnIndex; // GridColumn -> result column
     QStringList m_resultColumns;
     QHash<QString, int> m_resultIndex;      // case-folded name -> result column
@@ -131,10 +152,10 @@ private:
     QHash<int, QString> m_filters;
 
     int m_rowCount = 0;
-    bool m_complete = false;
-    bool m_keysRequested = false;
+    bool m_complete = true;
+    bool m_reloadPending = false;
+    bool m_stopped = false;
     QVector<qint64> m_keys;                 // keyed mode, once complete
-    mutable QHash<qint64, int> m_keyRows;   // built on first rowOfKey
     QHash<int, GridRowBlock> m_pages;       // keyed mode
     mutable QList<int> m_pageUse;           // least recently stored first
     mutable QSet<int> m_pendingPages;

@@ -8,6 +8,9 @@
 #include "framework/FrameworkContext.h"
 #include "framework/GridColumnBuilder.h"
 #include "framework/GridExporter.h"
+#include "framework/GridOutputRead.h"
+#include "framework/GridXlsxWriter.h"
+#include "engine/BackgroundReader.h"
 #include "framework/GridFilterRow.h"
 #include "framework/GridLayoutFile.h"
 #include "framework/GridListModel.h"
@@ -18,7 +21,6 @@
 #include "framework/PageHost.h"
 #include "framework/TfrmExportOption.h"
 #include "catalogue/TCatalogue.h"
-#include "resources/StartingContent.h"
 #include "resources/StringTable.h"
 #include "rights/TRightControl.h"
 
@@ -31,6 +33,13 @@
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QSet>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QListView>
 #include <QStackedWidget>
 #include <QValueAxis>
@@ -54,6 +63,7 @@ namespace tyke {
 
 namespace {
 QString g(const char *key) { return Str(QStringLiteral("Grid/") + QLatin1String(key)); }
+QString lists(const char *key) { return Str(QStringLiteral("Lists/") + QLatin1String(key)); }
 
 QAction *makeAction(QWidget *owner, const QString &caption, const QString &hint)
 {
@@ -68,10 +78,6 @@ QAction *makeAction(QWidget *owner, const QString &caption, const QString &hint)
 TframeGrid::TframeGrid(FrameworkContext &context, QWidget *parent) : QWidget(parent), m_ctx(context)
 {
     m_model = std::make_unique<GridListModel>(m_ctx.db->connection());
-    // The worker opens the same file with its own schema (the message database has one of its own).
-    const bool smsFile = m_ctx.db->shortName().compare(QLatin1String("Sindle"), Qt::CaseInsensitive) == 0;
-    m_model->setBackgroundReader(GridListModel::sameFileReader(m_ctx.db->connection(),
-                                                               smsFile ? smsDatabaseDefinition() : mainDatabaseDefinition()));
 
     actNew = makeAction(this, QString(), g("GridNewHint"));
     actEdit = makeAction(this, QString(), g("GridEditHint"));
@@ -110,6 +116,33 @@ TframeGrid::TframeGrid(FrameworkContext &context, QWidget *parent) : QWidget(par
     m_buttons->addWidget(m_btnEdit);
     m_buttons->addWidget(m_btnDel);
     m_buttons->addStretch(1);
+    // The busy mark: rows being read, how many so far, and a way to stop.
+    m_busyBar = new QProgressBar(this);
+    m_busyBar->setRange(0, 0);
+    m_busyBar->setTextVisible(false);
+    m_busyBar->setFixedSize(72, 12);
+    m_busyBar->hide();
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("gridStatus"));
+    m_btnStop = new QToolButton(this);
+    m_btnStop->setText(lists("Stop"));
+    m_btnStop->setToolTip(lists("StopHint"));
+    m_btnStop->hide();
+    m_buttons->addWidget(m_busyBar);
+    m_buttons->addWidget(m_status);
+    m_buttons->addWidget(m_btnStop);
+    m_busyDelay = new QTimer(this);
+    m_busyDelay->setSingleShot(true);
+    m_busyDelay->setInterval(kBusyMarkDelayMs);
+    connect(m_busyDelay, &QTimer::timeout, this, &TframeGrid::showBusyMark);
+    connect(m_btnStop, &QToolButton::clicked, this, [this] { m_model->stopReading(); });
+    connect(m_model.get(), &GridListModel::firstScreenReady, this, &TframeGrid::onFirstScreen);
+    connect(m_model.get(), &GridListModel::busyChanged, this, &TframeGrid::onBusyChanged);
+    connect(m_model.get(), &GridListModel::rowsComplete, this, &TframeGrid::updateStatus);
+    connect(m_model.get(), &GridListModel::progressed, this, [this](qint64 n) {
+        m_rowsRead = n;
+        updateStatus();
+    });
     // The other view kinds share the table's rows and selection.
     m_band = new QLabel(this);
     m_band->setAlignment(Qt::AlignCenter);
@@ -248,7 +281,8 @@ void TframeGrid::Refresh(bool rebuild)
         return cat ? cat->FieldDisplayNameOrMarker(tb, f) : TCatalogue::DisplayNameMarker(tb, f);
     };
     m_model->setQuery(m_hasStatement ? m_statement : GridStatements::masterQuery(t, m_condition, scope, names));
-    if (rebuild || !m_built) {
+    const bool newColumns = rebuild || !m_built || m_rebuildPending;
+    if (newColumns) {
         // Options of the view: sorting unless switched off, filters only when asked for.
         // Sorting starts from the statement's own order (no column chosen yet).
         const bool sorting = m_ctx.option(t + QStringLiteral(".Sorting")) != QLatin1String("False");
@@ -256,11 +290,20 @@ void TframeGrid::Refresh(bool rebuild)
             m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         m_view->setSortingEnabled(sorting);
         // Filters name columns by position; a new set of columns starts unfiltered.
-        m_model->clearColumnFilters();
-        m_model->setColumns({});
+        m_model->clearColumnFilters(false);
+        m_rebuildPending = true;
     }
-    m_model->reload();
-    if (rebuild || !m_built) {
+    // The rows on screen stay until the new ones are read; the columns are
+    // built when the first screen tells which the statement has.
+    m_model->reload(newColumns);
+    ApplyRights();
+    updateActionState();
+}
+
+void TframeGrid::onFirstScreen()
+{
+    if (m_rebuildPending) {
+        m_rebuildPending = false;
         buildColumns();
         applyViewKind();
         m_built = true;
@@ -270,8 +313,57 @@ void TframeGrid::Refresh(bool rebuild)
     // A list always has a focused row when it has rows (details follow it).
     if (m_model->rowCount() > 0 && !m_view->currentIndex().isValid())
         m_view->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
-    ApplyRights();
     updateActionState();
+    updateStatus();
+}
+
+void TframeGrid::onBusyChanged(bool busy)
+{
+    // The pointer says so at once; the bar and the stop button only for reads
+    // long enough to notice, so that a quick one does not flicker.
+    m_view->viewport()->setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor);
+    m_tree->viewport()->setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor);
+    if (busy) {
+        m_rowsRead = 0;
+        m_busyDelay->start();
+    } else {
+        m_busyDelay->stop();
+        m_busyBar->hide();
+        m_btnStop->hide();
+    }
+    updateStatus();
+}
+
+void TframeGrid::showBusyMark()
+{
+    if (!m_model->isBusy())
+        return;
+    m_busyBar->show();
+    m_btnStop->show();
+    updateStatus();
+}
+
+bool TframeGrid::isBusyMarkShown() const
+{
+    return !m_busyBar->isHidden();
+}
+
+QString TframeGrid::statusText() const
+{
+    return m_status->text();
+}
+
+void TframeGrid::updateStatus()
+{
+    QString text;
+    if (m_model->isBusy()) {
+        text = m_rowsRead > 0 ? lists("ReadingRows").arg(QLocale().toString(m_rowsRead)) : lists("Reading");
+    } else if (m_model->stopped()) {
+        text = lists("Stopped").arg(QLocale().toString(m_model->rowCount()));
+    } else if (m_built && m_model->lastError().isEmpty()) {
+        text = lists("RowCount").arg(QLocale().toString(m_model->rowCount()));
+    }
+    m_status->setText(text);
 }
 
 TframeGrid::ViewKind TframeGrid::viewKindOf(const QString &optionText)
@@ -375,9 +467,14 @@ QList<int> TframeGrid::selectedRowNumbers() const
     QList<int> rows;
     if (!m_view->selectionModel())
         return rows;
-    for (const QModelIndex &i : m_view->selectionModel()->selectedIndexes())
-        if (!rows.contains(i.row()))
-            rows << i.row();
+    // By ranges: a whole list selected is one range, not a million indexes per column.
+    QSet<int> seen;
+    for (const QItemSelectionRange &r : m_view->selectionModel()->selection())
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            if (!seen.contains(row)) {
+                seen.insert(row);
+                rows << row;
+            }
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -588,44 +685,177 @@ QVariant TframeGrid::focusedValue(const QString &field) const
     return m_model->value(cur.row(), field);
 }
 
-GridSnapshot TframeGrid::snapshot(bool allRows)
+GridSnapshot TframeGrid::snapshotColumns(QStringList *fields) const
 {
     GridSnapshot s;
     const GridColumns &cols = m_model->columns();
-    QList<int> visible;
     const QHeaderView *h = m_view->horizontalHeader();
     for (int v = 0; v < h->count(); ++v) {
-        const int logical = h->logicalIndex(v);
-        if (logical >= 0 && logical < cols.size() && !m_view->isColumnHidden(logical))
-            visible << logical;
-    }
-    for (int c : visible) {
+        const int c = h->logicalIndex(v);
+        if (c < 0 || c >= cols.size() || m_view->isColumnHidden(c))
+            continue;
         s.captions << cols[c].caption;
         s.kinds << cols[c].kind;
         s.widths << m_view->columnWidth(c);
+        *fields << cols[c].field;
     }
+    return s;
+}
+
+bool TframeGrid::rowsAtHand(bool allRows, const QList<int> &rows) const
+{
+    if (!m_model->isKeyed())
+        return m_model->isComplete() || !allRows;
+    if (allRows)
+        return m_model->isComplete() && m_model->rowCount() <= GridListModel::kPageSize && m_model->isLoaded(0);
+    for (int r : rows)
+        if (!m_model->isLoaded(r))
+            return false;
+    return true;
+}
+
+GridOutputRead TframeGrid::outputPlan(bool allRows, const QList<int> &rows, const QStringList &fields) const
+{
+    GridOutputRead plan;
+    plan.fields = fields;
+    plan.keyField = m_model->query().keyField;
+    if (allRows) {
+        plan.statement = m_model->selectStatement();
+        plan.expectedRows = m_model->isComplete() ? m_model->rowCount() : 0;
+    } else {
+        for (int r : rows)
+            plan.keys << m_model->keyAt(r);
+        plan.expectedRows = plan.keys.size();
+        for (int from = 0; from < plan.keys.size(); from += GridOutputRead::kKeyBatch) {
+            const QVector<qint64> batch(plan.keys.begin() + from,
+                                        plan.keys.begin() + std::min<int>(from + GridOutputRead::kKeyBatch, int(plan.keys.size())));
+            plan.batchStatements << m_model->rowsStatement(batch);
+        }
+    }
+    return plan;
+}
+
+bool TframeGrid::runOutputRead(const GridOutputRead &plan, GridOutputRead::Result *result,
+                               const std::function<bool(GridOutputRead::Result &)> &finishOffThread)
+{
+    // A reader of its own: a sort or refresh of the list meanwhile must not cancel it.
+    BackgroundReader reads(m_ctx.db->connection());
+    QProgressDialog progress(lists("OutputReading"), lists("OutputCancel"), 0, 0, this);
+    progress.setWindowTitle(m_caption);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    if (plan.expectedRows > 0)
+        progress.setRange(0, int(std::min<qint64>(plan.expectedRows, INT_MAX)));
+    QEventLoop loop;
+    bool delivered = false;
+    connect(&reads, &BackgroundReader::progressed, &progress, [&](qint64 done, qint64 total) {
+        if (total > 0) {
+            progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
+            progress.setValue(int(std::min<qint64>(done, total)));
+            progress.setLabelText(lists("OutputReadingRows").arg(QLocale().toString(done), QLocale().toString(total)));
+        }
+    });
+    connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        reads.cancel();
+        loop.quit();
+    });
+    reads.replace(
+        [plan, finishOffThread](Connection &c, const ReadControl &rc) {
+            GridOutputRead::Result r = plan.run(c, rc);
+            if (r.ok && !r.cancelled && finishOffThread && !finishOffThread(r))
+                r.ok = false;
+            return r;
+        },
+        [&](GridOutputRead::Result r) {
+            *result = std::move(r);
+            delivered = true;
+            loop.quit();
+        });
+    if (!delivered)
+        loop.exec();
+    progress.hide();
+    if (!delivered) {
+        result->cancelled = true;
+        result->ok = false;
+    }
+    return delivered && result->ok;
+}
+
+bool TframeGrid::readSnapshot(bool allRows, GridSnapshot *out, bool *cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    QStringList fields;
+    *out = snapshotColumns(&fields);
     QList<int> rows;
     if (allRows) {
-        m_model->waitUntilComplete();
-        for (int r = 0; r < m_model->rowCount(); ++r)
-            rows << r;
+        if (!m_model->isKeyed())
+            m_model->waitUntilComplete();
     } else {
         rows = selectedRowNumbers();
     }
-    if (!rows.isEmpty())
-        m_model->waitForRows(rows.front(), rows.back());
-    for (int r : rows) {
-        QVector<QVariant> out;
-        for (int c : visible)
-            out << m_model->data(m_model->index(r, c), Qt::EditRole);
-        s.rows.push_back(out);
+    if (rowsAtHand(allRows, rows)) {
+        // Small lists and chosen rows on screen: what is held is what goes out.
+        if (allRows)
+            for (int r = 0; r < m_model->rowCount(); ++r)
+                rows << r;
+        const GridColumns &cols = m_model->columns();
+        QVector<int> shown;
+        for (const QString &f : fields)
+            for (int c = 0; c < cols.size(); ++c)
+                if (cols[c].field == f) {
+                    shown << c;
+                    break;
+                }
+        for (int r : rows) {
+            QVector<QVariant> vals;
+            for (int c : shown)
+                vals << m_model->data(m_model->index(r, c), Qt::EditRole);
+            out->rows.push_back(vals);
+        }
+        return true;
     }
+    GridOutputRead::Result result;
+    const bool ok = runOutputRead(outputPlan(allRows, rows, fields), &result);
+    if (cancelled)
+        *cancelled = result.cancelled;
+    out->rows = std::move(result.rows);
+    return ok;
+}
+
+GridSnapshot TframeGrid::snapshot(bool allRows)
+{
+    GridSnapshot s;
+    readSnapshot(allRows, &s);
     return s;
 }
 
 bool TframeGrid::exportTo(const QString &file, bool allRows, QString *error)
 {
-    return GridExporter::writeXlsx(file, m_caption, snapshot(allRows), error);
+    QStringList fields;
+    const GridSnapshot head = snapshotColumns(&fields);
+    const QList<int> rows = allRows ? QList<int>() : selectedRowNumbers();
+    if (rowsAtHand(allRows, rows) || !m_model->isKeyed())
+        return GridExporter::writeXlsx(file, m_caption, snapshot(allRows), error);
+    // Many rows: read and written on the reader's thread, straight into the file.
+    auto writer = std::make_shared<GridXlsxWriter>();
+    if (!writer->open(file, m_caption, head.captions, head.kinds, head.widths, error))
+        return false;
+    GridOutputRead plan = outputPlan(allRows, rows, fields);
+    plan.sink = [writer](const QVector<QVariant> &row) {
+        writer->writeRow(row);
+        return true;
+    };
+    GridOutputRead::Result result;
+    auto finishError = std::make_shared<QString>();
+    const bool ok = runOutputRead(plan, &result, [writer, finishError](GridOutputRead::Result &) {
+        return writer->finish(finishError.get());
+    });
+    if (!ok && error)
+        *error = result.cancelled ? lists("OutputCancelled") : !finishError->isEmpty() ? *finishError : result.error;
+    return ok;
 }
 
 void TframeGrid::printTo(QPrinter *printer, bool allRows)
@@ -658,7 +888,7 @@ void TframeGrid::onExcel()
     if (file.isEmpty())
         return;
     QString error;
-    if (!exportTo(file, all, &error))
+    if (!exportTo(file, all, &error) && error != lists("OutputCancelled"))
         ShowWarning(this, g("ExportFailed").arg(file));
 }
 
@@ -667,9 +897,13 @@ void TframeGrid::onPrint()
     bool all = false;
     if (!askAllRows(&all))
         return;
+    GridSnapshot rows;
+    bool cancelled = false;
+    if (!readSnapshot(all, &rows, &cancelled) && cancelled)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     GridPrinter::preparePrinter(&printer);
-    GridPrinter p(m_caption, snapshot(all), m_ctx.db->ServerTime());
+    GridPrinter p(m_caption, rows, m_ctx.db->ServerTime());
     QPrintPreviewDialog preview(&printer, this);
     bool ok = true;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *pr) { ok = p.print(pr) && ok; });

@@ -3,6 +3,7 @@
 #pragma once
 #include "framework/GridColumn.h"
 #include "framework/GridQuery.h"
+#include "framework/GridOutputRead.h"
 #include "framework/GridSnapshot.h"
 
 #include <functional>
@@ -20,6 +21,9 @@ class QPushButton;
 class QTableView;
 class QTreeView;
 class QPrinter;
+class QProgressBar;
+class QTimer;
+class QToolButton;
 
 namespace tyke {
 
@@ -42,7 +46,8 @@ public:
     void setCaption(const QString &caption) { m_caption = caption; }
     const QString &caption() const { return m_caption; }
 
-    // Rebuild: columns and layout anew, then rows; otherwise rows only.
+    // Rebuild: columns and layout anew, then rows; otherwise rows only. The rows are
+    // read off the window's thread; those on screen stay until the new ones arrive.
     void Refresh(bool rebuild);
 
     // A list of a statement of its own (today's reminders, message folders) instead of
@@ -59,6 +64,12 @@ public:
     void setOwnEditor(bool own) { m_ownEditor = own; updateActionState(); }
     // The rows chosen in the list, in row order.
     QList<int> selectedRows() const { return selectedRowNumbers(); }
+    // The busy mark shows this long after a read began, if it is still going.
+    static constexpr int kBusyMarkDelayMs = 400;
+    bool isBusyMarkShown() const;
+    // Shows the mark now, if a read is under way (it shows by itself after the delay).
+    void showBusyMark();
+    QString statusText() const;
     void ApplyRights();
     // Column captions from the catalogue again (after display names were changed).
     void applyCatalogueCaptions();
@@ -82,8 +93,11 @@ public:
     qint64 focusedKey() const;
     QVariant focusedValue(const QString &field) const;
 
-    // The visible columns and the chosen rows (selected, or all).
+    // The visible columns and the chosen rows (selected, or all). Rows not held in
+    // memory are read off the window's thread behind a progress dialog that can
+    // cancel; readSnapshot says whether all arrived.
     GridSnapshot snapshot(bool allRows);
+    bool readSnapshot(bool allRows, GridSnapshot *out, bool *cancelled = nullptr);
     bool exportTo(const QString &file, bool allRows, QString *error = nullptr);
     void printTo(QPrinter *printer, bool allRows);
     QString copyText() const;
@@ -109,7 +123,15 @@ signals:
     void recordsDeleted();
 
 private:
+    GridSnapshot snapshotColumns(QStringList *fields) const;
+    bool rowsAtHand(bool allRows, const QList<int> &rows) const;
+    GridOutputRead outputPlan(bool allRows, const QList<int> &rows, const QStringList &fields) const;
+    bool runOutputRead(const GridOutputRead &plan, GridOutputRead::Result *result,
+                       const std::function<bool(GridOutputRead::Result &)> &finishOffThread = {});
     void buildColumns();
+    void onFirstScreen();
+    void onBusyChanged(bool busy);
+    void updateStatus();
     void applyViewKind();
     void rebuildChart();
     QList<int> selectedRowNumbers() const;
@@ -151,6 +173,12 @@ private:
     QPushButton *m_btnEdit = nullptr;
     QPushButton *m_btnDel = nullptr;
     bool m_built = false;
+    bool m_rebuildPending = false;
+    QProgressBar *m_busyBar = nullptr;
+    QLabel *m_status = nullptr;
+    QToolButton *m_btnStop = nullptr;
+    QTimer *m_busyDelay = nullptr;
+    qint64 m_rowsRead = 0;
 };
 
 } // namespace tyke

@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace tyke {
 
@@ -92,24 +93,28 @@ bool TfrmPageGrid::openEditor(TframeGrid *frame, int operation)
     m_ctx.pages->setPageBusy(page, true);
     auto recordSet = std::make_unique<EditRecordSet>(*m_ctx.db, t);
     const QModelIndex cur = frame->view()->currentIndex();
-    QList<qint64> keys;
-    frame->model()->waitUntilComplete();
-    for (int r = 0; r < frame->model()->rowCount(); ++r)
-        keys << frame->model()->keyAt(r);
-    recordSet->setRows(keys, cur.isValid() ? cur.row() : 0);
+    // The rows the editor may walk: those the list knows now (all once counted,
+    // else its first screen); the editor never waits for the count.
+    const QList<qint64> keys = frame->model()->knownKeys();
+    const int at = cur.isValid() && cur.row() < keys.size() ? cur.row() : 0;
+    recordSet->setRows(keys, at);
     editor->open(std::move(recordSet), table() + QLatin1Char('.') + t, static_cast<EditMode>(operation),
                  editorContext(frame, operation));
     QPointer<TframeGrid> target(frame);
     connect(editor, &TfrmResult::editorClosed, this, [target, operation](bool wrote) {
         if (!target || !wrote)
             return;
-        // The list shows the new rows; its own order puts the newest last.
+        // The list shows the new rows; its own order puts the newest last, which
+        // becomes the current row once the list has counted its rows.
         target->Refresh(false);
         if (operation == 1) {
-            target->model()->waitUntilComplete();
-            const int last = target->model()->rowCount() - 1;
-            if (last >= 0)
-                target->view()->setCurrentIndex(target->model()->index(last, 0));
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(target->model(), &GridListModel::rowsComplete, target, [target, once] {
+                QObject::disconnect(*once);
+                const int last = target->model()->rowCount() - 1;
+                if (last >= 0)
+                    target->view()->setCurrentIndex(target->model()->index(last, 0));
+            });
         }
     });
     editor->show();

@@ -41,8 +41,6 @@ TfrmModalSelect::TfrmModalSelect(FrameworkContext &context, QWidget *parent)
     bar->addWidget(m_query, 1);
     body()->addLayout(bar);
 
-    // A large table is read behind the first screen, off the window's thread.
-    m_model->setBackgroundReader(GridListModel::sameFileReader(context.db->connection(), mainDatabaseDefinition()));
     m_view = new QTableView(this);
     m_view->setModel(m_model.get());
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -60,6 +58,10 @@ TfrmModalSelect::TfrmModalSelect(FrameworkContext &context, QWidget *parent)
     // Enter in the value box runs the query (the bar's own key handling), never OK.
     connect(m_query, &TframeFastQuery::queryRequested, this, &TfrmModalSelect::RunQuery);
     connect(m_view, &QAbstractItemView::doubleClicked, actOK, &QAction::trigger);
+    connect(m_model.get(), &GridListModel::firstScreenReady, this, &TfrmModalSelect::onFirstScreen);
+    connect(m_model.get(), &GridListModel::busyChanged, this, [this](bool busy) {
+        m_view->viewport()->setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor);
+    });
     resize(760, 460);
 }
 
@@ -85,11 +87,43 @@ QString TfrmModalSelect::listStatement() const
     return s("SelectListSql").arg(m_columns, m_table, condition);
 }
 
+GridQuery TfrmModalSelect::listQuery() const
+{
+    // The statement of listStatement(), in the pieces the list model pages by key:
+    // a million members are never all read, only their IDs and the screens shown.
+    GridQuery q;
+    q.selectList = m_columns;
+    const QString condition = m_query->condition() + m_extra;
+    const QString scope = m_ctx.rights ? m_ctx.rights->ScopeFilter(m_table, ScopeMode::Person) : QString();
+    q.source = m_table + QStringLiteral(" WHERE (1 = 1) ") + condition + scope;
+    q.order = QStringLiteral("ID");
+    q.keyExpression = QStringLiteral("ID");
+    if (!hasIdColumn(m_columns))
+        q.selectList += QStringLiteral(", ID");
+    return q;
+}
+
+bool TfrmModalSelect::hasIdColumn(const QString &columns)
+{
+    for (const QString &c : columns.split(QLatin1Char(','))) {
+        const QString t = c.trimmed();
+        if (t == QLatin1String("*") || t.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
+            || t.compare(QLatin1String("[ID]"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 void TfrmModalSelect::RunQuery()
 {
-    m_model->setQuery(GridQuery::fromStatement(listStatement()));
-    m_model->setColumns({});
-    if (!m_model->reload()) {
+    m_model->setQuery(listQuery());
+    // The rows on show stay until the new ones are read; the columns follow the result.
+    m_model->reload(true);
+}
+
+void TfrmModalSelect::onFirstScreen()
+{
+    if (!m_model->lastError().isEmpty()) {
         ShowInformation(this, Str(QStringLiteral("ReadFailed")));
         return;
     }

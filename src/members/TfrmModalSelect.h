@@ -1,6 +1,7 @@
 // The record select dialog: a filterable list of one table from which an editor
 // picks a record (a member, mostly); the caller reads the chosen row's columns.
 #pragma once
+#include "framework/GridQuery.h"
 #include "framework/TfrmModal.h"
 
 #include <QVariant>
@@ -30,8 +31,11 @@ public:
 
     // The statement of the list for the filter as it stands.
     QString listStatement() const;
-    // Runs the list again (on show and after every query command).
+    // Runs the list again (on show and after every query command); the rows are
+    // read off the window's thread and shown when they arrive.
     void RunQuery();
+    // The same statement in the pieces the list pages by (the ID is always read).
+    GridQuery listQuery() const;
 
     bool hasSelection() const;
     // A column of the chosen (first selected) row; null when none is chosen.
@@ -48,6 +52,8 @@ protected:
 
 private:
     int chosenRow() const;
+    void onFirstScreen();
+    static bool hasIdColumn(const QString &columns);
 
     FrameworkContext &m_ctx;
     QString m_table;

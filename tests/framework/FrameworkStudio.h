@@ -14,16 +14,19 @@
 namespace tyke::test {
 
 struct FrameworkStudio {
+    QTemporaryDir dir;
     TestDatabase t;
     TCatalogue catalogue{t.db()};
     TRightControl rights{t.db(), catalogue};
     TPageControl pages;
     PageControlHost host{pages, &catalogue};
-    QTemporaryDir dir;
     FrameworkContext ctx;
 
     // withRights: actions follow the rights of the signed-in person; without, all are allowed.
-    explicit FrameworkStudio(bool withRights = false)
+    // inFile: the studio lives in a file of the data folder, so lists read it on
+    // worker threads as in the program; otherwise in memory, read on this thread.
+    explicit FrameworkStudio(bool withRights = false, bool inFile = false)
+        : t(inFile ? dir.filePath(QStringLiteral("Tykeshot.db")) : QString())
     {
         EXPECT_TRUE(catalogue.LoadTableCatalogue());
         EXPECT_TRUE(catalogue.LoadRelationCatalogue());

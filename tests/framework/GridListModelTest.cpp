@@ -66,15 +66,28 @@ void processUntil(const std::function<bool()> &done)
 
 TEST(GridListModel, FirstScreenComesBeforeTheCount)
 {
-    test::TestDatabase t;
+    QTemporaryDir dir;
+    test::TestDatabase t(dir.filePath(QStringLiteral("studio.db")));
     addMembers(t.conn(), 1000);
     GridListModel m(t.conn());
     m.setQuery(memberQuery());
-    ASSERT_TRUE(m.reload()) << m.lastError().toStdString();
-    // Only the first page is known; nothing has counted the table yet.
-    EXPECT_EQ(m.rowCount(), GridListModel::kPageSize);
-    EXPECT_FALSE(m.isComplete());
-    EXPECT_EQ(m.value(0, QStringLiteral("ID")).toLongLong(), 1);
+    int rowsAtFirstScreen = -1;
+    bool completeAtFirstScreen = true;
+    qint64 firstId = 0;
+    QObject::connect(&m, &GridListModel::firstScreenReady, [&] {
+        rowsAtFirstScreen = m.rowCount();
+        completeAtFirstScreen = m.isComplete();
+        firstId = m.value(0, QStringLiteral("ID")).toLongLong();
+    });
+    m.reload();
+    // Nothing is read inside the call: the window goes on at once.
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_TRUE(m.isBusy());
+    processUntil([&] { return rowsAtFirstScreen >= 0; });
+    // Only the first page is known then; nothing has counted the table yet.
+    EXPECT_EQ(rowsAtFirstScreen, GridListModel::kPageSize);
+    EXPECT_FALSE(completeAtFirstScreen);
+    EXPECT_EQ(firstId, 1);
     processUntil([&] { return m.isComplete(); });
     EXPECT_EQ(m.rowCount(), 1000);
     EXPECT_EQ(m.keyAt(999), 1000);
@@ -86,7 +99,7 @@ TEST(GridListModel, DataNeverReadsButAsksForThePage)
     addMembers(t.conn(), 1000);
     GridListModel m(t.conn());
     m.setQuery(memberQuery());
-    ASSERT_TRUE(m.reload());
+    m.reload();
     m.waitUntilComplete();
     const QModelIndex late = m.index(950, 0);
     EXPECT_FALSE(m.isLoaded(950));
@@ -112,7 +125,9 @@ TEST(GridListModel, UncataloguedColumnsShowAndAlignByTheirValues)
     q.order = QStringLiteral("ID");
     q.keyExpression = QStringLiteral("ID");
     m.setQuery(q);
-    ASSERT_TRUE(m.reload()) << m.lastError().toStdString();
+    m.reload();
+    m.waitUntilComplete();
+    ASSERT_TRUE(m.lastError().isEmpty()) << m.lastError().toStdString();
     ASSERT_EQ(m.columnCount(), 4);
     const auto align = [&](int col) { return m.data(m.index(1, col), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask; };
     EXPECT_EQ(align(0), Qt::AlignRight);
@@ -129,7 +144,7 @@ TEST(GridListModel, SortAndFilterRunInSql)
     addMembers(t.conn(), 500);
     GridListModel m(t.conn());
     m.setQuery(memberQuery());
-    ASSERT_TRUE(m.reload());
+    m.reload();
     GridColumns cols;
     for (const char *f : {"ID", "Name", "Mobile"})
         cols.push_back(column(QString::fromLatin1(f)));
@@ -186,7 +201,8 @@ TEST(GridListModel, FailingStatementLeavesTheListEmpty)
     m.setQuery(q);
     int failed = 0;
     QObject::connect(&m, &GridListModel::loadFailed, [&] { ++failed; });
-    EXPECT_FALSE(m.reload());
+    m.reload();
+    m.waitUntilComplete();
     EXPECT_EQ(m.rowCount(), 0);
     EXPECT_EQ(failed, 1);
     EXPECT_FALSE(m.lastError().isEmpty());
@@ -198,7 +214,7 @@ TEST(GridListModel, StatementWithoutKeyStreamsAllRows)
     addMembers(t.conn(), 450);
     GridListModel m(t.conn());
     m.setQuery(GridQuery::fromStatement(QStringLiteral("SELECT Name, Account FROM U_Member WHERE Account > 100")));
-    ASSERT_TRUE(m.reload()) << m.lastError().toStdString();
+    m.reload();
     processUntil([&] { return m.isComplete(); });
     EXPECT_EQ(m.rowCount(), 250); // Account = ID / 2 > 100 for IDs 201..450
     EXPECT_EQ(m.resultColumns(), (QStringList{QStringLiteral("Name"), QStringLiteral("Account")}));
@@ -215,11 +231,10 @@ TEST(GridListModel, WorkerThreadReadsTheSameFile)
     ASSERT_TRUE(conn) << error.toStdString();
     addMembers(*conn, 2500);
     GridListModel m(*conn);
-    m.setBackgroundReader(GridListModel::sameFileReader(*conn, mainDatabaseDefinition()));
-    ASSERT_TRUE(m.hasBackgroundReader());
+    ASSERT_TRUE(m.readsOffThread());
     m.setQuery(memberQuery());
     // A reload that replaces another in flight: the first one's keys must not land.
-    ASSERT_TRUE(m.reload());
+    m.reload();
     GridColumns cols{column(QStringLiteral("ID")), column(QStringLiteral("Name"))};
     m.setColumns(cols);
     m.sort(1, Qt::AscendingOrder);
@@ -235,4 +250,102 @@ TEST(GridListModel, WorkerThreadReadsTheSameFile)
     processUntil([&] { return m.isLoaded(2400); });
     ASSERT_TRUE(m.isLoaded(2400));
     EXPECT_EQ(m.keyAt(2400), m.value(2400, QStringLiteral("ID")).toLongLong());
+}
+
+TEST(GridListModel, TheRowsOnScreenStayUntilTheNewOnesArrive)
+{
+    QTemporaryDir dir;
+    test::TestDatabase t(dir.filePath(QStringLiteral("studio.db")));
+    addMembers(t.conn(), 300);
+    GridListModel m(t.conn());
+    m.setQuery(memberQuery());
+    m.setColumns({column(QStringLiteral("ID")), column(QStringLiteral("Name"))});
+    m.reload();
+    m.waitUntilComplete();
+    m.waitForRows(0, 9);
+    const QString firstName = m.data(m.index(0, 1)).toString();
+    std::vector<bool> busy;
+    QObject::connect(&m, &GridListModel::busyChanged, [&](bool b) { busy.push_back(b); });
+
+    m.sort(1, Qt::DescendingOrder);
+    // Still the old rows, marked busy, until the sorted first screen is in.
+    EXPECT_TRUE(m.isReloadPending());
+    EXPECT_EQ(m.rowCount(), 300);
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), firstName);
+    EXPECT_EQ(busy, std::vector<bool>{true});
+    m.waitUntilComplete();
+    EXPECT_FALSE(m.isReloadPending());
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), t.scalar(QStringLiteral("SELECT MAX(Name) FROM U_Member")).toString());
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+}
+
+TEST(GridListModel, StoppingKeepsTheRowsReadSoFar)
+{
+    // In memory the first screen is read at once and the count waits for the event loop.
+    test::TestDatabase t;
+    addMembers(t.conn(), 1000);
+    GridListModel m(t.conn());
+    m.setQuery(memberQuery());
+    bool firstScreen = false;
+    QObject::connect(&m, &GridListModel::firstScreenReady, [&] { firstScreen = true; });
+    int completed = 0;
+    QObject::connect(&m, &GridListModel::rowsComplete, [&] { ++completed; });
+    m.reload();
+    ASSERT_TRUE(firstScreen);
+    ASSERT_FALSE(m.isComplete());
+    // Stopped while counting: the first screen is what the list holds.
+    m.stopReading();
+    EXPECT_TRUE(m.stopped());
+    EXPECT_FALSE(m.isBusy());
+    EXPECT_EQ(completed, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.rowCount(), GridListModel::kPageSize);
+    EXPECT_EQ(m.keyAt(GridListModel::kPageSize - 1), GridListModel::kPageSize);
+    EXPECT_EQ(m.knownKeys().size(), GridListModel::kPageSize);
+
+    // A file is read on the worker: stopped before anything came, the list is
+    // empty, not the old rows under a new query.
+    QTemporaryDir dir;
+    test::TestDatabase f(dir.filePath(QStringLiteral("studio.db")));
+    addMembers(f.conn(), 1000);
+    GridListModel w(f.conn());
+    w.setQuery(memberQuery());
+    w.reload();
+    w.waitUntilComplete();
+    ASSERT_EQ(w.rowCount(), 1000);
+    w.reload();
+    w.stopReading();
+    EXPECT_EQ(w.rowCount(), 0);
+    EXPECT_TRUE(w.stopped());
+    // A new read clears the mark.
+    w.reload();
+    w.waitUntilComplete();
+    EXPECT_FALSE(w.stopped());
+    EXPECT_EQ(w.rowCount(), 1000);
+}
+
+TEST(GridListModel, ALongKeyScanOnTheWorkerIsStoppedByANewerSort)
+{
+    QTemporaryDir dir;
+    QString error;
+    auto conn = Connection::open(dir.filePath(QStringLiteral("studio.db")), mainDatabaseDefinition(), nullptr, &error);
+    ASSERT_TRUE(conn) << error.toStdString();
+    addMembers(*conn, 3000);
+    GridListModel m(*conn);
+    m.setQuery(memberQuery());
+    m.setColumns({column(QStringLiteral("ID")), column(QStringLiteral("Name")), column(QStringLiteral("Mobile"))});
+    // Sorting by one column and at once by another: only the last order is ever shown.
+    std::vector<QList<qint64>> shown;
+    QObject::connect(&m, &GridListModel::rowsComplete, [&] { shown.push_back(keysOf(m)); });
+    m.sort(1, Qt::AscendingOrder);
+    m.sort(2, Qt::DescendingOrder);
+    processUntil([&] { return !m.isBusy(); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().size(), 3000);
+    ResultSet rs;
+    ASSERT_TRUE(conn->select(QStringLiteral("SELECT ID FROM U_Member ORDER BY Mobile DESC, ID DESC"), rs));
+    QList<qint64> expected;
+    for (int i = 0; i < rs.rowCount(); ++i)
+        expected << rs.integer(i, QStringLiteral("ID"));
+    EXPECT_EQ(shown.front(), expected);
 }

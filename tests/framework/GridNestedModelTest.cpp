@@ -28,8 +28,9 @@ struct NestedFixture {
                        .arg(masterId));
         master.setQuery(GridStatements::masterQuery(QStringLiteral("U_Exchange"), QString(), QString(),
                                                     [](const QString &, const QString &f) { return f; }));
-        EXPECT_TRUE(master.reload()) << master.lastError().toStdString();
+        master.reload();
         master.waitUntilComplete();
+        EXPECT_TRUE(master.lastError().isEmpty()) << master.lastError().toStdString();
         nested.setTables(QStringLiteral("U_Exchange"), QStringLiteral("U_ExchangeD"));
     }
     int rowOf(qint64 id) { return master.rowOfKey(id); }
@@ -109,8 +110,9 @@ TEST(GridNestedModel, ReloadingTheMastersForgetsReadDetails)
     ASSERT_EQ(f.detailIds(row), QList<qint64>{102});
     // A new line arrives and the list is reloaded: the next expansion reads it.
     f.t.exec(QStringLiteral("INSERT INTO U_ExchangeD (ID, MasterID, Name) VALUES (104, 9, '礼品104')"));
-    ASSERT_TRUE(f.master.reload());
+    f.master.reload();
     f.master.waitUntilComplete();
+    ASSERT_TRUE(f.master.lastError().isEmpty());
     view.doItemsLayout();
     EXPECT_FALSE(f.nested.isDetailLoaded(row));
     view.expand(f.nested.masterIndex(f.rowOf(9)));

@@ -1,4 +1,5 @@
 #include "FrameworkStudio.h"
+#include "engine/BackgroundReader.h"
 #include "engine/Database.h"
 #include "foundation/TOptionStore.h"
 #include "foundation/TPageControl.h"
@@ -12,7 +13,11 @@
 #include "catalogue/TCatalogue.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QToolButton>
+#include <atomic>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QPdfWriter>
@@ -256,4 +261,61 @@ TEST(ChartAxes, TicksStepByOneTwoOrFiveTimesAPowerOfTen)
             << c.high << ": step " << step;
         EXPECT_EQ(axis.labelFormat(), QString::fromLatin1(c.labels)) << c.high;
     }
+}
+
+TEST(TframeGrid, ALongReadShowsTheOldRowsABusyMarkAndCanBeStopped)
+{
+    // In a file, as the program has it: the list reads on a worker thread.
+    test::FrameworkStudio f(false, true);
+    for (int i = 1; i <= 300; ++i)
+        f.t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Closed) VALUES (%1, '会员%1', 0)").arg(i));
+    TframeGrid g(f.ctx);
+    g.setKey(QStringLiteral("U_Member"));
+    g.Refresh(true);
+    g.show();
+    g.model()->waitUntilComplete();
+    ASSERT_EQ(g.model()->rowCount(), 300);
+    EXPECT_EQ(g.statusText(), QStringLiteral("共 300 条"));
+
+    // The worker is held up by a read that takes long (it ignores being superseded).
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    g.model()->reader().post(
+        [release, started](Connection &, const ReadControl &) {
+            started->store(true);
+            started->notify_all();
+            release->wait(false);
+            return 0;
+        },
+        [](int) {});
+    // Running, not merely queued: a newer request would drop a queued one.
+    started->wait(false);
+    g.Refresh(false);
+    // The rows on screen stay; the mark comes once the read has lasted a moment.
+    EXPECT_EQ(g.model()->rowCount(), 300);
+    EXPECT_EQ(g.statusText(), QStringLiteral("正在读取…"));
+    EXPECT_FALSE(g.isBusyMarkShown());
+    QElapsedTimer waited;
+    waited.start();
+    while (!g.isBusyMarkShown() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(g.isBusyMarkShown());
+    EXPECT_EQ(g.model()->rowCount(), 300);
+
+    // Stop: nothing of the new read is here, so the list is empty and says why.
+    QToolButton *stop = nullptr;
+    for (QToolButton *b : g.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("停止"))
+            stop = b;
+    ASSERT_NE(stop, nullptr);
+    stop->click();
+    EXPECT_FALSE(g.isBusyMarkShown());
+    EXPECT_EQ(g.model()->rowCount(), 0);
+    EXPECT_EQ(g.statusText(), QStringLiteral("已停止读取，列出已读到的 0 条"));
+    release->store(true);
+    release->notify_all();
+    g.Refresh(false);
+    g.model()->waitUntilComplete();
+    EXPECT_EQ(g.model()->rowCount(), 300);
+    EXPECT_EQ(g.statusText(), QStringLiteral("共 300 条"));
 }

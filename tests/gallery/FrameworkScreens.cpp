@@ -102,6 +102,7 @@ QWidget *memberGrid(const QString &viewOption)
     g->setKey(QStringLiteral("U_Member"));
     g->setCaption(s->catalogue->TableDisplayName(QStringLiteral("U_Member")));
     g->Refresh(true);
+    g->model()->waitUntilComplete();
     g->view()->selectionModel()->select(g->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     g->resize(980, 420);
     gallery::keepAlive(g, s);
@@ -143,6 +144,7 @@ GALLERY_SCREEN("grid-page-detail-tabs")
     auto s = studio();
     auto *page = new TfrmPageGridTab(s->ctx, QStringLiteral("U_Exchange"));
     page->Refresh(true);
+    page->master()->model()->waitUntilComplete();
     auto *sel = page->master()->view()->selectionModel();
     sel->select(page->master()->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     sel->select(page->master()->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -164,6 +166,7 @@ GALLERY_SCREEN("grid-filter-row")
     g->setKey(QStringLiteral("U_Member"));
     g->setCaption(s->catalogue->TableDisplayName(QStringLiteral("U_Member")));
     g->Refresh(true);
+    g->model()->waitUntilComplete();
     g->resize(980, 420);
     for (int c = 0; c < g->model()->columnCount(); ++c)
         if (g->model()->columns()[c].field == QLatin1String("Name") && g->filterRow()->editor(c)) {

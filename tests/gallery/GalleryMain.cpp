@@ -58,8 +58,9 @@ int main(int argc, char *argv[])
         }
         w->setAttribute(Qt::WA_DontShowOnScreen);
         w->show();
-        // Layouts that follow the width settle within a few passes.
-        for (int i = 0; i < 3; ++i)
+        // Lists read in turns of the event loop (their rows, then what follows the
+        // focused row): a few turns let every list on the screen settle.
+        for (int turn = 0; turn < 20; ++turn)
             QCoreApplication::processEvents();
         const QString file = QDir(out).filePath(screen.name + QStringLiteral(".png"));
         if (!w->grab().save(file)) {

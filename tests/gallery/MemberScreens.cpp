@@ -12,12 +12,18 @@
 #include "catalogue/TCatalogue.h"
 #include "members/TfrmMemberEdit.h"
 #include "members/TfrmMemberList.h"
+#include "engine/BackgroundReader.h"
+#include "framework/GridListModel.h"
+#include "framework/TframeGrid.h"
 #include "members/TfrmModalSelect.h"
 #include "members/TfrmVIPTypeEdit.h"
 #include "resources/StartingContent.h"
 #include "rights/TRightControl.h"
 
 #include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <atomic>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -40,10 +46,13 @@ struct MemberStudio {
 
 void run(Database &db, const QString &sql) { db.ExecuteSql(sql); }
 
-std::shared_ptr<MemberStudio> memberStudio()
+// inFile: the studio in a file of its own, so that its lists read on worker threads.
+std::shared_ptr<MemberStudio> memberStudio(bool inFile = false)
 {
     auto s = std::make_shared<MemberStudio>();
-    s->db = std::make_unique<Database>(Connection::openInMemory(mainDatabaseDefinition()), QStringLiteral("Tykeshot"));
+    s->db = std::make_unique<Database>(inFile ? Connection::open(s->dir.filePath(QStringLiteral("Tykeshot.db")), mainDatabaseDefinition())
+                                              : Connection::openInMemory(mainDatabaseDefinition()),
+                                       QStringLiteral("Tykeshot"));
     Database &db = *s->db;
     db.connection().clock().setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
     run(db, QStringLiteral("DELETE FROM U_VIPType GO DELETE FROM U_Member"));
@@ -105,7 +114,81 @@ GALLERY_SCREEN("members-list")
     page->resize(1280, 760);
     if (QTreeWidgetItem *gold = page->findType(1))
         gold->setExpanded(true);
+    page->master()->model()->waitUntilComplete();
     page->master()->view()->selectRow(0);
+    return page;
+}
+
+namespace {
+// More members, with surnames of one and two characters and a Latin name, for the order by name.
+void addMoreMembers(Database &db)
+{
+    const char *more[][3] = {
+        {"6", "欧阳娜娜", "13811116666"}, {"7", "李娜", "13822227777"}, {"8", "张伟", "13833338888"},
+        {"9", "Amy Chen", "13844449999"}, {"10", "阿宝妈妈", "13855550000"}, {"11", "周敏", "13866661111"},
+    };
+    for (const auto &m : more)
+        run(db, QStringLiteral("INSERT INTO U_Member (ID, Closed, Name, Mobile, VIPTypeID, VIPType, CreateDate, Personnel, Point) "
+                               "VALUES (%1, 0, '%2', '%3', 4, '银卡', #2026-06-02#, '前台', 0)")
+                    .arg(QLatin1String(m[0]), QString::fromUtf8(m[1]), QLatin1String(m[2])));
+}
+
+int nameColumn(TframeGrid *g)
+{
+    const GridColumns &cols = g->model()->columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].field == QLatin1String("Name"))
+            return i;
+    return -1;
+}
+} // namespace
+
+// Sorted by the parent's name: pinyin order (a-bao, chen, li, liu, ou-yang, sun, wang, zhang, zhao, zhou), Latin last.
+GALLERY_SCREEN("members-list-sorted-by-name")
+{
+    auto s = memberStudio();
+    addMoreMembers(*s->db);
+    auto *page = new TfrmMemberList(s->ctx);
+    gallery::keepAlive(page, s);
+    page->resize(1280, 760);
+    TframeGrid *g = page->master();
+    g->model()->waitUntilComplete();
+    g->view()->sortByColumn(nameColumn(g), Qt::AscendingOrder);
+    g->model()->waitUntilComplete();
+    g->view()->selectRow(0);
+    return page;
+}
+
+// A list reading a long sort: the rows on screen stay, the mark says how far it has come.
+GALLERY_SCREEN("members-list-reading")
+{
+    auto s = memberStudio(true);
+    addMoreMembers(*s->db);
+    auto *page = new TfrmMemberList(s->ctx);
+    gallery::keepAlive(page, s);
+    page->resize(1280, 760);
+    TframeGrid *g = page->master();
+    g->model()->waitUntilComplete();
+    // The list's worker is kept busy for a moment, as by a sort of a million rows.
+    auto hold = std::make_shared<std::atomic<bool>>(false);
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    g->model()->reader().post(
+        [hold, started](Connection &, const ReadControl &) {
+            started->store(true);
+            QDeadlineTimer limit(3000);
+            while (!hold->load() && !limit.hasExpired())
+                QThread::msleep(5);
+            return 0;
+        },
+        [](int) {});
+    // Running, not merely queued: the sort would drop a queued request.
+    QDeadlineTimer startLimit(3000);
+    while (!started->load() && !startLimit.hasExpired())
+        QThread::msleep(1);
+    g->view()->sortByColumn(nameColumn(g), Qt::DescendingOrder);
+    g->showBusyMark();
+    emit g->model()->progressed(384000);
+    gallery::keepAlive(page, std::shared_ptr<void>(nullptr, [hold](void *) { hold->store(true); }));
     return page;
 }
 
@@ -170,5 +253,6 @@ GALLERY_SCREEN("member-select")
     dlg->setColumns(QStringLiteral("IntroducerIDs, PersonnelID, ID, VIPNO, Name, VIPType, VIPDate, VIPUse, Point, CreateDate, Personnel, Birthday, Mobile, Tel"));
     dlg->setExtraCondition(QStringLiteral("AND (ID <> 4) "));
     dlg->RunQuery();
+    dlg->model()->waitUntilComplete();
     return dlg;
 }

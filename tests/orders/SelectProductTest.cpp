@@ -134,7 +134,7 @@ TEST(PickerOnAFile, ReadsBehindTheFirstScreenOffTheWindowsThreadAndStillFinds)
     ctx.db = &db;
     ctx.catalogue = &catalogue;
     TfrmSelectProduct dlg(ctx);
-    ASSERT_TRUE(dlg.model()->hasBackgroundReader());
+    ASSERT_TRUE(dlg.model()->readsOffThread());
     dlg.RunQuery();
     dlg.model()->waitUntilComplete();
     EXPECT_EQ(dlg.model()->rowCount(), 600);

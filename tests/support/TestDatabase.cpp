@@ -20,6 +20,17 @@ TestDatabase::TestDatabase()
                                       [this](const QString &m) { m_messages << m; });
 }
 
+TestDatabase::TestDatabase(const QString &file)
+{
+    QString error;
+    auto c = file.isEmpty() ? Connection::openInMemory(mainDatabaseDefinition(), &error)
+                            : Connection::open(file, mainDatabaseDefinition(), nullptr, &error);
+    if (!c)
+        ADD_FAILURE() << "cannot build the test database file: " << error.toStdString();
+    m_db = std::make_unique<Database>(std::move(c), QStringLiteral("Tykeshot"),
+                                      [this](const QString &m) { m_messages << m; });
+}
+
 void TestDatabase::exec(const QString &jetSql)
 {
     if (!conn().execute(jetSql))

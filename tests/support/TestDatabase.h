@@ -14,6 +14,11 @@ std::unique_ptr<Connection> freshMainConnection();
 class TestDatabase {
 public:
     TestDatabase();
+    // A studio in a file (lists then read it on a worker thread of their own);
+    // an empty name: in memory, as TestDatabase().
+    explicit TestDatabase(const QString &file);
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
     Database &db() { return *m_db; }
     Connection &conn() { return m_db->connection(); }
     QStringList &messages() { return m_messages; }
