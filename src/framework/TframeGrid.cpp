@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QListView>
+#include <utility>
 #include <QStackedWidget>
 #include <QValueAxis>
 #include <QApplication>
@@ -231,8 +232,13 @@ TframeGrid::TframeGrid(FrameworkContext &context, QWidget *parent) : QWidget(par
 
 void TframeGrid::applyCatalogueCaptions()
 {
-    if (!m_ctx.catalogue || !m_built)
+    if (!m_ctx.catalogue)
         return;
+    if (!m_built || m_rebuildPending) {
+        // The columns come with the first screen being read.
+        m_captionsPending = true;
+        return;
+    }
     GridColumns cols = m_model->columns();
     const QString t = table();
     bool any = false;
@@ -307,6 +313,9 @@ void TframeGrid::onFirstScreen()
         buildColumns();
         applyViewKind();
         m_built = true;
+        // Display names changed while the rows were read apply now.
+        if (std::exchange(m_captionsPending, false))
+            applyCatalogueCaptions();
     }
     if (m_viewKind == ViewKind::Chart)
         rebuildChart();

@@ -174,6 +174,7 @@ private:
     QPushButton *m_btnDel = nullptr;
     bool m_built = false;
     bool m_rebuildPending = false;
+    bool m_captionsPending = false; // display names changed before the columns were built
     QProgressBar *m_busyBar = nullptr;
     QLabel *m_status = nullptr;
     QToolButton *m_btnStop = nullptr;

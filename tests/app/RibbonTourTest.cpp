@@ -185,6 +185,8 @@ TEST_F(RibbonTour, ListsAndCustomisationReachTheirScreens)
     main().action(QStringLiteral("actTable"))->trigger();
     EXPECT_EQ(dialogs.last(), QStringLiteral("tyke::TfrmCustomizeEdit"));
     EXPECT_EQ(studio->catalogue()->FieldDisplayName(QStringLiteral("U_Member"), QStringLiteral("Name")), QStringLiteral("监护人"));
+    // The list reads off the window's thread; renamed before or after its rows came, it shows the new name.
+    list->master()->model()->waitUntilComplete();
     bool recaptioned = false;
     for (const GridColumn &c : list->master()->model()->columns())
         recaptioned = recaptioned || c.caption == QStringLiteral("监护人");
