@@ -7,6 +7,7 @@
 #include "BenchCases.h"
 #include "BenchStudio.h"
 
+#include "engine/ChineseCollation.h"
 #include "engine/Connection.h"
 #include "engine/FileBackup.h"
 #include "engine/StudioSchema.h"
@@ -158,7 +159,9 @@ bool verifyBackup()
     }
     sqlite3 *db = nullptr;
     QString integrity;
-    if (sqlite3_open_v2(QFile::encodeName(target()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // The check visits the name indexes, which are ordered by the studio's collation.
+    if (sqlite3_open_v2(QFile::encodeName(target()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && collation::registerOn(db)) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
             integrity = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
