@@ -161,6 +161,7 @@ void bookOrder(TfrmWorkEdit &ed)
 {
     ed.fastQuery->PresetQuery(QStringLiteral("U_Member.Name"), 0, QStringLiteral("刘洋"));
     ed.FindOrder(QStringLiteral(" AND U_Member.Name = '刘洋'"));
+    ed.waitForLoad();
     ed.edtCode->setText(QStringLiteral("XS20260615001"));
     ed.packageChosen(packageIndex(ed, 10), true);
     ed.productSelectRun = [](TfrmSelectProduct &dlg) { return dlg.lookUp(QStringLiteral("XK07")) == 1; };
@@ -221,6 +222,7 @@ TfrmWorkEdit *loadedEditor(const std::shared_ptr<WorkStudio> &s, OrderStage stag
     TfrmWorkEdit *ed = editor(s, stage);
     ed->fastQuery->PresetQuery(QStringLiteral("U_Sale.Code"), 0, QStringLiteral("XS20260615001"));
     ed->FindOrder(QStringLiteral(" AND U_Sale.Code = 'XS20260615001'"));
+    ed->waitForLoad();
     showPictures(*ed);
     return ed;
 }
