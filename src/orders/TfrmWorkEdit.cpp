@@ -287,8 +287,11 @@ QWidget *TfrmWorkEdit::buildMemberPanel(QWidget *host)
     auto *cardLay = new QHBoxLayout(cardRow);
     cardLay->setContentsMargins(0, 0, 0, 0);
     cardLay->setSpacing(2);
-    btnReadCard = new QPushButton(Str(QStringLiteral("Cards/ReadCard")), cardRow);
-    btnWriteCard = new QPushButton(Str(QStringLiteral("Cards/WriteCard")), cardRow);
+    // Small buttons: the number keeps the room of the panel's other fields.
+    btnReadCard = new QToolButton(cardRow);
+    btnReadCard->setText(Str(QStringLiteral("Cards/ReadCard")));
+    btnWriteCard = new QToolButton(cardRow);
+    btnWriteCard->setText(Str(QStringLiteral("Cards/WriteCard")));
     btnReadCard->setToolTip(s("ReadCardHint"));
     btnWriteCard->setToolTip(s("WriteCardHint"));
     cardLay->addWidget(edtVIPNO, 1);
@@ -297,8 +300,8 @@ QWidget *TfrmWorkEdit::buildMemberPanel(QWidget *host)
     const bool cards = cardButtonsShown(m_ctx);
     btnReadCard->setVisible(cards);
     btnWriteCard->setVisible(cards);
-    connect(btnReadCard, &QPushButton::clicked, this, &TfrmWorkEdit::readCardExecute);
-    connect(btnWriteCard, &QPushButton::clicked, this, &TfrmWorkEdit::writeCardExecute);
+    connect(btnReadCard, &QToolButton::clicked, this, &TfrmWorkEdit::readCardExecute);
+    connect(btnWriteCard, &QToolButton::clicked, this, &TfrmWorkEdit::writeCardExecute);
     edtIntro = new QLineEdit(grpMember);
     edtIntro->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), edtIntro));
     edtIntro->setPlaceholderText(s("IntroHint"));
@@ -344,8 +347,8 @@ QWidget *TfrmWorkEdit::buildMemberPanel(QWidget *host)
     auto *pwl = new QHBoxLayout(passwordRow);
     pwl->setContentsMargins(0, 0, 0, 0);
     lblPassword = new QLabel(passwordRow);
-    btnPassword = new QPushButton(passwordRow);
-    connect(btnPassword, &QPushButton::clicked, actPassword, &QAction::trigger);
+    btnPassword = new QToolButton(passwordRow);
+    connect(btnPassword, &QToolButton::clicked, actPassword, &QAction::trigger);
     pwl->addWidget(lblPassword, 1);
     pwl->addWidget(btnPassword);
     auto *passwordLabel = new QLabel(actPassword->text(), grpMember);
@@ -520,7 +523,44 @@ QWidget *TfrmWorkEdit::buildTabs(QWidget *host)
         });
     }
     tvPic->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    // The same commands as buttons above each grid, so that nobody has to know
+    // about the context menu; the photo tabs say how many there are.
+    auto commandBar = [this](QWidget *sheet, const QList<QAction *> &actions, QLabel **count) {
+        auto *bar = new QHBoxLayout;
+        bar->setContentsMargins(2, 2, 2, 0);
+        bar->setSpacing(4);
+        for (QAction *a : actions) {
+            auto *b = new QToolButton(sheet);
+            b->setDefaultAction(a);
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            bar->addWidget(b);
+        }
+        bar->addStretch(1);
+        if (count) {
+            *count = new QLabel(sheet);
+            bar->addWidget(*count);
+        }
+        static_cast<QVBoxLayout *>(sheet->layout())->insertLayout(0, bar);
+    };
+    commandBar(shtProduct, {actSelect, actDel}, nullptr);
+    commandBar(shtTakePic, {actSelect, actDel, actSelected}, &lblRawCount);
+    commandBar(shtSelectPic, {actSelect, actDel}, &lblSelectionCount);
+    actSelect->setToolTip(s("SelectHint"));
+    actSelected->setToolTip(s("MarkSelectedHint"));
+    for (OrderPhotoModel *m : {m_raw, m_selection})
+        connect(m, &OrderPhotoModel::photosChanged, this, &TfrmWorkEdit::showPhotoCounts);
     return pgWork;
+}
+
+void TfrmWorkEdit::showPhotoCounts()
+{
+    qsizetype chosen = 0;
+    for (const OrderPhoto &p : m_order.photos)
+        chosen += p.selected ? 1 : 0;
+    const QString text = s("PhotoCount").arg(m_order.photos.size()).arg(chosen);
+    lblRawCount->setText(text);
+    lblSelectionCount->setText(text);
 }
 
 void TfrmWorkEdit::applyCaptions()

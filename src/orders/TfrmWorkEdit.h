@@ -116,12 +116,14 @@ public:
     QLineEdit *edtAccount = nullptr, *edtTimes = nullptr, *edtDiscount = nullptr;
     QLineEdit *edtCredited = nullptr, *edtAvailableCredited = nullptr, *edtIntroducer = nullptr;
     QLabel *lblPhoto = nullptr;
-    QPushButton *btnReadCard = nullptr, *btnWriteCard = nullptr;
+    QToolButton *btnReadCard = nullptr, *btnWriteCard = nullptr;
     QAction *actPassword = nullptr;
-    QPushButton *btnPassword = nullptr;
+    QToolButton *btnPassword = nullptr;
     QLabel *lblPassword = nullptr;   // whether the member has a password
     // Shown while a search is read.
     QLabel *lblBusy = nullptr;
+    // How many photos the order has and how many are chosen.
+    QLabel *lblRawCount = nullptr, *lblSelectionCount = nullptr;
     // Order fields.
     CollapsibleGroup *grpOrder = nullptr;
     QLineEdit *edtCode = nullptr;
@@ -195,6 +197,7 @@ private:
     void applyFound(FoundOrder found);
     void setLoading(bool loading);
     void showPasswordState();
+    void showPhotoCounts();
 
     OrderStageRules m_rules;
     OrderModel m_order;

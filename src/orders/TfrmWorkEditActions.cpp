@@ -49,6 +49,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QUrl>
 
 namespace tyke {
@@ -367,6 +368,7 @@ void TfrmWorkEdit::showFields()
     m_lines->reload();
     m_raw->reload();
     m_selection->reload();
+    showPhotoCounts();
     m_showing = false;
     showTotals();
 }

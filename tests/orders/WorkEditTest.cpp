@@ -22,6 +22,7 @@
 #include "members/TfrmSalePasswordEdit.h"
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <QAction>
 #include <QCheckBox>
@@ -283,6 +284,7 @@ TEST(TfrmWorkEdit, SelectionLoadsEveryPhotoAMissingOneTooAndSavesTheTicks)
     ed.tvSelect->setCurrentIndex(ed.selection()->index(1, 0));
     ed.actDel->trigger();
     EXPECT_EQ(ed.selection()->rowCount(), 1);
+    EXPECT_EQ(ed.lblSelectionCount->text(), QStringLiteral("共 3 张，已选 1 张"));
     ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
     EXPECT_EQ(s.count(QStringLiteral("U_Photo WHERE SaleID = %1").arg(order)), 3);
     EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Name FROM U_Photo WHERE SaleID = %1 AND Selected <> 0").arg(order)).toString(), b);
