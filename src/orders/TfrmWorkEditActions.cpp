@@ -210,9 +210,12 @@ void TfrmWorkEdit::applyFound(FoundOrder found)
         return;
     }
     if (!found.found) {
-        // A card nobody holds yet: the new member gets it.
-        if (!card.isEmpty())
+        // A card nobody holds yet: the new member gets it (another member's
+        // secondary card is offered for taking into use, as when the field is left).
+        if (!card.isEmpty()) {
             edtVIPNO->setText(card);
+            vipNumberLeft();
+        }
         emit orderLoaded(true);
         return;
     }

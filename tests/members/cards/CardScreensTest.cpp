@@ -169,13 +169,17 @@ TEST_F(CardScreensTest, OrderEditorReadsTheCardToFindTheMemberOrFillTheNumberAnd
     EXPECT_EQ(ed.edtName->text(), QStringLiteral("王芳"));
     EXPECT_EQ(ed.edtVIPNO->text(), QStringLiteral("1001"));
 
-    // A card nobody holds: a new member with that card number.
+    // A card nobody holds: a new member with that card number; another member's
+    // secondary card is offered for taking into use.
+    s.addMember(QStringLiteral("李四"), 0, QStringLiteral(", Intro"), QStringLiteral(", '7788,'"));
     ed.ResetOrderEditor();
     card.setMemory(card::kNumberAddress, QByteArray("7788") + QByteArray(28, '\0'));
     ed.btnReadCard->click();
     ASSERT_TRUE(ed.waitForLoad(10000));
     EXPECT_EQ(ed.order().member.id, 0);
     EXPECT_EQ(ed.edtVIPNO->text(), QStringLiteral("7788"));
+    ASSERT_EQ(s.msgs.asked.size(), 1);
+    EXPECT_EQ(s.msgs.asked[0], QStringLiteral("该会员卡为会员：李四的副卡。您要现在激活该副卡吗？"));
 
     // A member being typed: the number goes into the field and is checked as when it is left.
     ed.ResetOrderEditor();
