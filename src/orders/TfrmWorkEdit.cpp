@@ -201,7 +201,6 @@ TfrmWorkEdit::TfrmWorkEdit(FrameworkContext &context, OrderStage stage, QWidget 
     // Searches read on a connection of their own; the window stays free meanwhile.
     if (m_ctx.db) {
         m_reads = std::make_unique<BackgroundReader>(m_ctx.db->connection());
-        connect(m_reads.get(), &BackgroundReader::busyChanged, this, &TfrmWorkEdit::setLoading);
     }
     m_busyDelay = new QTimer(this);
     m_busyDelay->setSingleShot(true);

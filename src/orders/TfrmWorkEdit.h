@@ -215,6 +215,7 @@ private:
     QWidget *m_panels = nullptr;      // member panel, order fields and tabs
     QTimer *m_busyDelay = nullptr;    // the busy text only for reads long enough to notice
     QString m_cardForNewMember;       // a card read into an empty panel that found no member
+    bool m_loading = false;           // a search is on its way
 };
 
 } // namespace tyke

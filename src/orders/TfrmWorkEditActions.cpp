@@ -132,6 +132,7 @@ void TfrmWorkEdit::ResetOrderEditor()
     // What an older search would bring no longer belongs here.
     if (m_reads)
         m_reads->cancel();
+    setLoading(false);
     m_cardForNewMember.clear();
     showFields();
 }
@@ -153,7 +154,7 @@ FoundOrder ReadFoundOrder(Connection &conn, OrderStage stage, bool loadsOrders, 
 
 bool TfrmWorkEdit::isLoading() const
 {
-    return m_reads && m_reads->isBusy();
+    return m_loading;
 }
 
 bool TfrmWorkEdit::searchesOffThread() const
@@ -168,6 +169,7 @@ bool TfrmWorkEdit::waitForLoad(int timeoutMs)
 
 void TfrmWorkEdit::setLoading(bool loading)
 {
+    m_loading = loading;
     // The fields wait for the member being read (what is typed now would be
     // overwritten); the query bar stays free for a newer search.
     m_panels->setEnabled(!loading);
@@ -197,6 +199,7 @@ bool TfrmWorkEdit::FindOrder(const QString &condition)
     m_reads->replace([stage, loadsOrders, condition](Connection &conn, const ReadControl &) {
         return ReadFoundOrder(conn, stage, loadsOrders, condition);
     }, [this](FoundOrder found) { applyFound(std::move(found)); });
+    setLoading(true);
     return true;
 }
 
@@ -204,6 +207,7 @@ void TfrmWorkEdit::applyFound(FoundOrder found)
 {
     const QString card = m_cardForNewMember;
     m_cardForNewMember.clear();
+    setLoading(false);
     if (!found.readOk) {
         ShowInformation(this, messages::kReadFailed);
         emit orderLoaded(false);

@@ -127,9 +127,13 @@ void waitForPictures(TfrmWorkEdit &ed)
 // the window's event loop turning as a person's session would.
 struct LoadSpy {
     QList<bool> results;
+    bool busyWhenTold = false;   // the editor said it had loaded while still busy
     explicit LoadSpy(TfrmWorkEdit &ed)
     {
-        QObject::connect(&ed, &TfrmWorkEdit::orderLoaded, &ed, [this](bool ok) { results << ok; });
+        QObject::connect(&ed, &TfrmWorkEdit::orderLoaded, &ed, [this, &ed](bool ok) {
+            results << ok;
+            busyWhenTold = busyWhenTold || ed.isLoading() || !ed.btnSave->isEnabled();
+        });
     }
     bool wait(int timeoutMs)
     {
@@ -519,6 +523,7 @@ TEST(TfrmWorkEdit, ASearchIsReadOffTheWindowsThreadAndOnlyTheNewestIsApplied)
     EXPECT_EQ(s.msgs.shown.value(0), QStringLiteral("获取数据失败。请关闭系统稍候再试。"));
     EXPECT_TRUE(ed.edtName->text().isEmpty());
     EXPECT_TRUE(ed.edtName->isEnabled());
+    EXPECT_FALSE(loaded.busyWhenTold) << "an applied search can be saved at once";
 }
 
 TEST(TfrmWorkEdit, TheConsumptionPasswordIsSetForANewMemberChangedForAStoredOneAndSavedEnciphered)
