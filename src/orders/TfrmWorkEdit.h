@@ -216,6 +216,7 @@ private:
     QTimer *m_busyDelay = nullptr;    // the busy text only for reads long enough to notice
     QString m_cardForNewMember;       // a card read into an empty panel that found no member
     bool m_loading = false;           // a search is on its way
+    bool m_passwordProven = false;    // the stored member's password was named in this editor
 };
 
 } // namespace tyke

@@ -133,6 +133,7 @@ void TfrmWorkEdit::ResetOrderEditor()
     if (m_reads)
         m_reads->cancel();
     setLoading(false);
+    m_passwordProven = false;
     m_cardForNewMember.clear();
     showFields();
 }
@@ -423,8 +424,9 @@ bool TfrmWorkEdit::saveSteps(OrderSaveResult *result)
         ShowInformation(this, check.message);
         return false;
     }
+    // Asked once: a member who has just named the old password to change it is not asked again.
     if (OrderNeedsSalePassword(m_order, m_ctx.option(QStringLiteral("UseSalePassword")) == QLatin1String("True"))
-        && !CheckSalePassword(*m_ctx.db, m_order.member.id, this, salePasswordRun))
+        && !m_passwordProven && !CheckSalePassword(*m_ctx.db, m_order.member.id, this, salePasswordRun))
         return false;
     *result = tyke::SaveOrder(*m_ctx.db, m_order, m_settings);
     if (!result->ok()) {
@@ -721,9 +723,13 @@ void TfrmWorkEdit::passwordExecute()
 {
     const bool canClear = m_ctx.rights && m_ctx.rights->useRight() && m_ctx.rights->HasOperation(32);
     OrderMemberFields &f = m_order.member.fields;
-    // Kept until the save writes it with the member.
-    if (const auto stored = askSalePassword(f.password, m_order.member.id != 0, canClear, this, salePasswordRun))
+    // Kept until the save writes it with the member. For a stored member the
+    // dialog has had the old password named (or cleared by the right to clear it),
+    // which is what the check before the save asks.
+    if (const auto stored = askSalePassword(f.password, m_order.member.id != 0, canClear, this, salePasswordRun)) {
         f.password = *stored;
+        m_passwordProven = m_order.member.id != 0;
+    }
     showPasswordState();
 }
 

@@ -564,10 +564,7 @@ TEST(TfrmWorkEdit, TheConsumptionPasswordIsSetForANewMemberChangedForAStoredOneA
     EXPECT_EQ(ed.btnPassword->text(), QStringLiteral("修改密码"));
     QString old = QStringLiteral("0000");
     ed.salePasswordRun = [&](TfrmSalePasswordEdit &dlg) {
-        if (dlg.mode() == TfrmSalePasswordEdit::Check) {
-            dlg.oldEdit()->setText(QStringLiteral("1357")); // the save asks for the stored one
-            return dlg.validate();
-        }
+        // Named once to change it, the old password is not asked again by the save.
         EXPECT_EQ(dlg.mode(), TfrmSalePasswordEdit::Change);
         dlg.oldEdit()->setText(old);
         dlg.newEdit()->setText(QStringLiteral("2468"));
@@ -590,7 +587,9 @@ TEST(TfrmWorkEdit, TheConsumptionPasswordIsSetForANewMemberChangedForAStoredOneA
     const QString second = s.t.scalar(QStringLiteral("SELECT [Password] FROM U_Member WHERE Name = '李娜'")).toString();
     ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.Name = '李娜'")));
     ASSERT_TRUE(ed.waitForLoad(10000));
-    ed.salePasswordRun = [](TfrmSalePasswordEdit &dlg) {
+    QStringList asked;
+    ed.salePasswordRun = [&](TfrmSalePasswordEdit &dlg) {
+        asked << QString::number(int(dlg.mode()));
         dlg.oldEdit()->setText(QStringLiteral("2468"));
         return dlg.validate();
     };
@@ -598,4 +597,5 @@ TEST(TfrmWorkEdit, TheConsumptionPasswordIsSetForANewMemberChangedForAStoredOneA
     pickAlbum(ed);
     ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
     EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT [Password] FROM U_Member WHERE Name = '李娜'")).toString(), second);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("2")}) << "the save checks the stored password";
 }
