@@ -5,6 +5,7 @@
 #include "StallProbe.h"
 
 #include "catalogue/TCatalogue.h"
+#include "engine/Connection.h"
 #include "engine/Database.h"
 #include "framework/FrameworkContext.h"
 #include "orders/OrderPhotoModel.h"
@@ -27,7 +28,14 @@ bool reportWorkEditStalls()
 {
     constexpr int kPhotos = 300;
     QTemporaryDir dir;
-    auto db = std::make_unique<Database>(Connection::openInMemory(mainDatabaseDefinition()), QStringLiteral("Tykeshot"));
+    // In a file, as at a studio: the search is read on the editor's own reader thread.
+    QString error;
+    auto conn = Connection::open(dir.filePath(QStringLiteral("Tykeshot.db")), mainDatabaseDefinition(), nullptr, &error);
+    if (!conn) {
+        std::printf("work_edit: %s\n", qPrintable(error));
+        return false;
+    }
+    auto db = std::make_unique<Database>(std::move(conn), QStringLiteral("Tykeshot"));
     db->ExecuteSql(QStringLiteral("DELETE FROM U_Member GO INSERT INTO U_Member (ID, Closed, Name) VALUES (1, 0, '刘洋') GO "
                                   "INSERT INTO U_Sale (ID, Closed, NameID, Code, Package, CreateDate) "
                                   "VALUES (1, 0, 1, 'XS300', '自选', #2026-06-15#)"));
@@ -68,6 +76,8 @@ bool reportWorkEditStalls()
     StallProbe probe;
     probe.start();
     ed.FindOrder(QStringLiteral(" AND U_Sale.Code = 'XS300'"));
+    while (ed.isLoading())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
     ed.repaint(); // the rows at once
     // The pictures stream in as the grid scrolls through every row.
     QTableView *grid = ed.tvPic;

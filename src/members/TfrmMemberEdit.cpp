@@ -13,12 +13,13 @@
 #include "framework/TMoneyEdit.h"
 #include "catalogue/TCatalogue.h"
 #include "foundation/SettingsFile.h"
-#include "members/CardReader.h"
+#include "members/CardNumberButtons.h"
 #include "members/LunarCalendar.h"
 #include "members/MemberPhotoStore.h"
 #include "foundation/PinyinInitials.h"
 #include "members/TfrmCashInModalEdit.h"
 #include "members/TfrmModalSelect.h"
+#include "members/SalePasswordRequest.h"
 #include "members/TfrmSalePasswordEdit.h"
 #include "members/TfrmShowPhoto.h"
 #include "members/TfrmVIPTypePicker.h"
@@ -413,8 +414,7 @@ void TfrmMemberEdit::RecordStarted()
     actCashIn->setVisible(cashIn);
     btnCashIn->setVisible(cashIn);
     // Card buttons: cards in use, a reader answering, and the card-number right.
-    const bool cards = option("ICCard") == QLatin1String("True") && m_ctx.cardReaderReady
-        && (!m_ctx.rights || !m_ctx.rights->useRight() || m_ctx.rights->HasOperation(8));
+    const bool cards = cardButtonsShown(m_ctx);
     btnReadCard->setVisible(cards);
     btnWriteCard->setVisible(cards);
     grpInitial->setVisible(add);
@@ -458,7 +458,7 @@ void TfrmMemberEdit::RecordStarted()
         edtAllPayment->setValue(0);
         chkSendBirthday->setChecked(true);
         if (password)
-            m_password = EncipheredFromStored(option("DefaultSalePassword"));
+            m_password = defaultSalePassword(option("DefaultSalePassword"));
         // Opened from the type tree: the new member gets that type.
         if (context.size() > 5 && context[4] != QLatin1String("0") && !context[4].isEmpty())
             if (auto t = TfrmVIPTypePicker::readType(*m_ctx.db, context[4].toLongLong()))
@@ -724,20 +724,14 @@ void TfrmMemberEdit::showPhoto()
 
 void TfrmMemberEdit::passwordExecute()
 {
-    // A password an older program stored in the clear is still the password to change.
-    const QString plain = SecretFromStored(m_password);
-    const bool change = mode() != EditMode::Add && !m_password.isEmpty();
     const bool canClear = m_ctx.rights && m_ctx.rights->useRight() && m_ctx.rights->HasOperation(32);
-    TfrmSalePasswordEdit dlg(change ? TfrmSalePasswordEdit::Change : TfrmSalePasswordEdit::Set, plain, canClear, this);
-    const bool ok = passwordRun ? passwordRun(dlg) : dlg.exec() == QDialog::Accepted;
-    if (ok)
-        m_password = EncipherText(dlg.newPassword());
+    if (const auto stored = askSalePassword(m_password, mode() != EditMode::Add, canClear, this, passwordRun))
+        m_password = *stored;
 }
 
 void TfrmMemberEdit::readCardExecute()
 {
-    const SettingsFile settings = SettingsFile::current();
-    const QString number = ReadCardNumber(cardPortFromText(settings.read(QStringLiteral("ICCard"), QStringLiteral("CardPort"))));
+    const QString number = readCardForField(SettingsFile::current());
     if (number.isEmpty()) {
         // The field keeps its number: an empty read must not clear the member's card on the next save.
         inform(Str(QStringLiteral("Cards/ReadFailed")));
@@ -750,19 +744,13 @@ void TfrmMemberEdit::readCardExecute()
 
 void TfrmMemberEdit::writeCardExecute()
 {
-    const SettingsFile settings = SettingsFile::current();
-    const int port = cardPortFromText(settings.read(QStringLiteral("ICCard"), QStringLiteral("CardPort")));
-    const QString code = DecipherText(settings.read(QStringLiteral("ICCard"), QStringLiteral("CardPassword")));
     const QString number = edtVIPNO->text().trimmed();
     if (number.isEmpty()) {
         edtVIPNO->setFocus();
         inform(Str(QStringLiteral("Cards/Require")).arg(CleanCaption(caption(QStringLiteral("VIPNO")))));
         return;
     }
-    const CardWriteOutcome r = writeCardNumber(port, code, number);
-    inform(Str(r == CardWriteOutcome::Written       ? QStringLiteral("Cards/WriteDone")
-               : r == CardWriteOutcome::TooFewTries ? QStringLiteral("Cards/WriteTooFewTries")
-                                                    : QStringLiteral("Cards/WriteFailed")));
+    inform(cardWriteMessage(writeCardFromField(SettingsFile::current(), number)));
 }
 
 void TfrmMemberEdit::cashInExecute()

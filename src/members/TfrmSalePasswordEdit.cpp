@@ -21,11 +21,14 @@ TfrmSalePasswordEdit::TfrmSalePasswordEdit(Mode mode, const QString &password, b
     m_old = new QLineEdit;
     m_new = new QLineEdit;
     m_retype = new QLineEdit;
-    for (QLineEdit *e : {m_old, m_new, m_retype})
+    for (QLineEdit *e : {m_old, m_new, m_retype}) {
         e->setEchoMode(QLineEdit::Password);
+        e->setMinimumWidth(180);
+    }
 
+    // The hint reads as an instruction, not as a greyed-out label.
     auto *hint = new QLabel(QStringLiteral("请录入消费密码"));
-    hint->setStyleSheet(QStringLiteral("color: palette(mid); padding-bottom: 6px;"));
+    hint->setStyleSheet(QStringLiteral("font-weight: bold; padding-bottom: 6px;"));
     auto *form = new QFormLayout;
     form->addRow(mode == Check ? QStringLiteral("密码(&P):") : QStringLiteral("原密码(&S):*"), m_old);
     form->addRow(QStringLiteral("新密码(&N):*"), m_new);

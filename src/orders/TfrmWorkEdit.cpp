@@ -5,7 +5,9 @@
 #include "framework/CaptionText.h"
 #include "framework/CollapsibleGroup.h"
 #include "framework/FrameworkContext.h"
+#include "engine/BackgroundReader.h"
 #include "framework/TframeFastQuery.h"
+#include "members/CardNumberButtons.h"
 #include "members/VoucherForm.h"
 #include "orders/OrderLineModel.h"
 #include "orders/OrderPhotoModel.h"
@@ -33,6 +35,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -171,6 +174,7 @@ TfrmWorkEdit::TfrmWorkEdit(FrameworkContext &context, OrderStage stage, QWidget 
     split->setStretchFactor(1, 1);
     split->setSizes({300, 900});
     lay->addWidget(split, 1);
+    m_panels = split;
 
     // The buttons under the tabs.
     auto *buttons = new QHBoxLayout;
@@ -193,6 +197,15 @@ TfrmWorkEdit::TfrmWorkEdit(FrameworkContext &context, OrderStage stage, QWidget 
     buttons->addWidget(btnPrint);
     buttons->addWidget(btnSave);
     lay->addLayout(buttons);
+
+    // Searches read on a connection of their own; the window stays free meanwhile.
+    if (m_ctx.db) {
+        m_reads = std::make_unique<BackgroundReader>(m_ctx.db->connection());
+    }
+    m_busyDelay = new QTimer(this);
+    m_busyDelay->setSingleShot(true);
+    m_busyDelay->setInterval(200);
+    connect(m_busyDelay, &QTimer::timeout, this, [this] { lblBusy->setVisible(isLoading()); });
 
     fillPackageList();
     applyCaptions();
@@ -219,6 +232,10 @@ void TfrmWorkEdit::buildQueryBar(QWidget *host)
     fastQuery->setDatabase(m_ctx.db);
     fastQuery->SetFields(m_rules.searchCaptions(), m_rules.searchFields(), m_rules.searchTypes());
     bl->addWidget(fastQuery, 1);
+    lblBusy = new QLabel(s("Loading"), bar);
+    lblBusy->setStyleSheet(QStringLiteral("QLabel { color: palette(highlight); padding: 0 6px; }"));
+    lblBusy->hide();
+    bl->addWidget(lblBusy);
     connect(fastQuery, &TframeFastQuery::queryRequested, this, [this] { FindOrder(fastQuery->condition()); });
     static_cast<QVBoxLayout *>(layout())->addWidget(bar);
 }
@@ -264,6 +281,26 @@ QWidget *TfrmWorkEdit::buildMemberPanel(QWidget *host)
     connect(vipPick, &QAction::triggered, this, &TfrmWorkEdit::chooseVIPType);
     edtVIPNO = new QLineEdit(grpMember);
     edtVIPNO->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtVIPNO));
+    // The card reader's two buttons beside the number.
+    auto *cardRow = new QWidget(grpMember);
+    auto *cardLay = new QHBoxLayout(cardRow);
+    cardLay->setContentsMargins(0, 0, 0, 0);
+    cardLay->setSpacing(2);
+    // Small buttons: the number keeps the room of the panel's other fields.
+    btnReadCard = new QToolButton(cardRow);
+    btnReadCard->setText(Str(QStringLiteral("Cards/ReadCard")));
+    btnWriteCard = new QToolButton(cardRow);
+    btnWriteCard->setText(Str(QStringLiteral("Cards/WriteCard")));
+    btnReadCard->setToolTip(s("ReadCardHint"));
+    btnWriteCard->setToolTip(s("WriteCardHint"));
+    cardLay->addWidget(edtVIPNO, 1);
+    cardLay->addWidget(btnReadCard);
+    cardLay->addWidget(btnWriteCard);
+    const bool cards = cardButtonsShown(m_ctx);
+    btnReadCard->setVisible(cards);
+    btnWriteCard->setVisible(cards);
+    connect(btnReadCard, &QToolButton::clicked, this, &TfrmWorkEdit::readCardExecute);
+    connect(btnWriteCard, &QToolButton::clicked, this, &TfrmWorkEdit::writeCardExecute);
     edtIntro = new QLineEdit(grpMember);
     edtIntro->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), edtIntro));
     edtIntro->setPlaceholderText(s("IntroHint"));
@@ -292,7 +329,7 @@ QWidget *TfrmWorkEdit::buildMemberPanel(QWidget *host)
     add("Address", "AddressCaption", edtAddress);
     add("CreateDate", "MemberCreateDateCaption", edtMemberCreateDate);
     add("VIPType", "VIPTypeCaption", edtVIPType);
-    add("VIPNO", "VIPNOCaption", edtVIPNO);
+    add("VIPNO", "VIPNOCaption", cardRow);
     add("Intro", "IntroCaption", edtIntro);
     add("VIPDate", "VIPDateCaption", edtVIPDate);
     add("VIPUse", "VIPUseCaption", chkVIPUse);
@@ -302,6 +339,23 @@ QWidget *TfrmWorkEdit::buildMemberPanel(QWidget *host)
     add("Credited", "CreditedCaption", edtCredited);
     add("AvailableCredited", "AvailableCreditedCaption", edtAvailableCredited);
     add("Introducer", "IntroducerCaption", edtIntroducer);
+    // The consumption password, when the studio uses one.
+    actPassword = new QAction(Str(QStringLiteral("Members/PasswordAction")), this);
+    connect(actPassword, &QAction::triggered, this, &TfrmWorkEdit::passwordExecute);
+    auto *passwordRow = new QWidget(grpMember);
+    auto *pwl = new QHBoxLayout(passwordRow);
+    pwl->setContentsMargins(0, 0, 0, 0);
+    lblPassword = new QLabel(passwordRow);
+    btnPassword = new QToolButton(passwordRow);
+    connect(btnPassword, &QToolButton::clicked, actPassword, &QAction::trigger);
+    pwl->addWidget(lblPassword, 1);
+    pwl->addWidget(btnPassword);
+    auto *passwordLabel = new QLabel(actPassword->text(), grpMember);
+    grpMember->addField(passwordLabel, passwordRow);
+    const bool password = m_ctx.option(QStringLiteral("UseSalePassword")) == QLatin1String("True");
+    actPassword->setVisible(password);
+    passwordRow->setVisible(password);
+    passwordLabel->setVisible(password);
     if (!m_settings.creditShown) {
         for (QWidget *w : {static_cast<QWidget *>(edtCredited), static_cast<QWidget *>(edtAvailableCredited)})
             w->hide();
@@ -468,7 +522,44 @@ QWidget *TfrmWorkEdit::buildTabs(QWidget *host)
         });
     }
     tvPic->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    // The same commands as buttons above each grid, so that nobody has to know
+    // about the context menu; the photo tabs say how many there are.
+    auto commandBar = [this](QWidget *sheet, const QList<QAction *> &actions, QLabel **count) {
+        auto *bar = new QHBoxLayout;
+        bar->setContentsMargins(2, 2, 2, 0);
+        bar->setSpacing(4);
+        for (QAction *a : actions) {
+            auto *b = new QToolButton(sheet);
+            b->setDefaultAction(a);
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            bar->addWidget(b);
+        }
+        bar->addStretch(1);
+        if (count) {
+            *count = new QLabel(sheet);
+            bar->addWidget(*count);
+        }
+        static_cast<QVBoxLayout *>(sheet->layout())->insertLayout(0, bar);
+    };
+    commandBar(shtProduct, {actSelect, actDel}, nullptr);
+    commandBar(shtTakePic, {actSelect, actDel, actSelected}, &lblRawCount);
+    commandBar(shtSelectPic, {actSelect, actDel}, &lblSelectionCount);
+    actSelect->setToolTip(s("SelectHint"));
+    actSelected->setToolTip(s("MarkSelectedHint"));
+    for (OrderPhotoModel *m : {m_raw, m_selection})
+        connect(m, &OrderPhotoModel::photosChanged, this, &TfrmWorkEdit::showPhotoCounts);
     return pgWork;
+}
+
+void TfrmWorkEdit::showPhotoCounts()
+{
+    qsizetype chosen = 0;
+    for (const OrderPhoto &p : m_order.photos)
+        chosen += p.selected ? 1 : 0;
+    const QString text = s("PhotoCount").arg(m_order.photos.size()).arg(chosen);
+    lblRawCount->setText(text);
+    lblSelectionCount->setText(text);
 }
 
 void TfrmWorkEdit::applyCaptions()

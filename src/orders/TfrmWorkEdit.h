@@ -14,6 +14,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -25,10 +26,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class QToolButton;
 
 namespace tyke {
 
+class BackgroundReader;
 class CollapsibleGroup;
 class OrderLineModel;
 class OrderPhotoModel;
@@ -38,6 +41,16 @@ class ReportDocument;
 class TframeFastQuery;
 class TfrmSalePasswordEdit;
 class TfrmSelectProduct;
+
+// What a search read off the window's thread: the member and order it found.
+struct FoundOrder {
+    bool readOk = false;      // the search statement could be read
+    bool found = false;       // it found a member
+    OrderLoadResult load;
+    OrderModel model;
+};
+// The search and load of the editor, on any connection (the reader's own).
+FoundOrder ReadFoundOrder(Connection &conn, OrderStage stage, bool loadsOrders, const QString &condition);
 
 class TfrmWorkEdit : public TfrmPage {
     Q_OBJECT
@@ -52,8 +65,18 @@ public:
     OrderModel &orderModel() { return m_order; }
 
     // The search with a condition (" AND U_Sale.ID = 7"); an empty one finds nothing
-    // and leaves the editor empty. False when the search could not be read.
+    // and leaves the editor empty. The editor is reset at once and the member and
+    // order are read off the window's thread; until they arrive the panels are
+    // busy and cannot be saved, while the query bar stays free: a newer search
+    // drops the older one. False when there is no database to search.
     bool FindOrder(const QString &condition);
+    // A search is being read.
+    bool isLoading() const;
+    // Waits (for a printout, the tests) until the search has been applied; false
+    // when the time ran out.
+    bool waitForLoad(int timeoutMs = -1);
+    // Searches are read on a thread of their own (a database in a file).
+    bool searchesOffThread() const;
     // Empty member, new order "自选" with one shoot.
     void ResetOrderEditor();
     // The package pick list closed on entry index (picked false: closed without a choice).
@@ -72,6 +95,14 @@ public:
     void showFields();
     // The payment fields were left: this save's points, paid and unpaid.
     void recalcPayments();
+    // "消费密码": set a first password for a new member (or one without), change
+    // an existing member's (naming the old one); kept enciphered for the save.
+    void passwordExecute();
+    // The card in the reader: with the panel still empty its number finds the
+    // member; otherwise it goes into the card number field, which is then checked
+    // as when it is left. Writing puts the field's number onto the card.
+    void readCardExecute();
+    void writeCardExecute();
 
     TframeFastQuery *fastQuery = nullptr;
     // Member panel.
@@ -85,6 +116,14 @@ public:
     QLineEdit *edtAccount = nullptr, *edtTimes = nullptr, *edtDiscount = nullptr;
     QLineEdit *edtCredited = nullptr, *edtAvailableCredited = nullptr, *edtIntroducer = nullptr;
     QLabel *lblPhoto = nullptr;
+    QToolButton *btnReadCard = nullptr, *btnWriteCard = nullptr;
+    QAction *actPassword = nullptr;
+    QToolButton *btnPassword = nullptr;
+    QLabel *lblPassword = nullptr;   // whether the member has a password
+    // Shown while a search is read.
+    QLabel *lblBusy = nullptr;
+    // How many photos the order has and how many are chosen.
+    QLabel *lblRawCount = nullptr, *lblSelectionCount = nullptr;
     // Order fields.
     CollapsibleGroup *grpOrder = nullptr;
     QLineEdit *edtCode = nullptr;
@@ -123,6 +162,8 @@ public:
 signals:
     // An order was saved (the order list shows it).
     void orderSaved(qint64 orderId);
+    // A search has been applied (ok false: it could not be read; the editor stays empty).
+    void orderLoaded(bool ok);
 
 private:
     void buildQueryBar(QWidget *host);
@@ -153,6 +194,10 @@ private:
     bool saveSteps(OrderSaveResult *result);
     void saved(const OrderSaveResult &result);
     QString fieldCaption(const char *table, const char *field, const char *fallbackKey) const;
+    void applyFound(FoundOrder found);
+    void setLoading(bool loading);
+    void showPasswordState();
+    void showPhotoCounts();
 
     OrderStageRules m_rules;
     OrderModel m_order;
@@ -166,6 +211,12 @@ private:
     PhotoThumbnails *m_thumbs = nullptr;
     bool m_showing = false;
     bool m_pointsTyped = false;
+    std::unique_ptr<BackgroundReader> m_reads;
+    QWidget *m_panels = nullptr;      // member panel, order fields and tabs
+    QTimer *m_busyDelay = nullptr;    // the busy text only for reads long enough to notice
+    QString m_cardForNewMember;       // a card read into an empty panel that found no member
+    bool m_loading = false;           // a search is on its way
+    bool m_passwordProven = false;    // the stored member's password was named in this editor
 };
 
 } // namespace tyke

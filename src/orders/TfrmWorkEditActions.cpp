@@ -14,7 +14,12 @@
 #include "members/MemberRules.h"
 #include "members/TfrmCapturePhoto.h"
 #include "members/TfrmModalSelect.h"
+#include "members/SalePasswordRequest.h"
 #include "members/TfrmSalePasswordEdit.h"
+#include "members/CardNumberButtons.h"
+#include "foundation/SettingsFile.h"
+#include "engine/BackgroundReader.h"
+#include "rights/TRightControl.h"
 #include "members/TfrmVIPTypePicker.h"
 #include "members/VoucherForm.h"
 #include "orders/OrderCalc.h"
@@ -44,6 +49,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QUrl>
 
 namespace tyke {
@@ -120,33 +126,111 @@ void TfrmWorkEdit::ResetOrderEditor()
     f.discount = 100.0;
     // A new member's consumption password starts as the studio's default one.
     if (m_ctx.option(QStringLiteral("UseSalePassword")) == QLatin1String("True"))
-        f.password = m_ctx.option(QStringLiteral("DefaultSalePassword"));
+        f.password = defaultSalePassword(m_ctx.option(QStringLiteral("DefaultSalePassword")));
     applyNewOrderDefaults();
     m_pointsTyped = false;
+    // What an older search would bring no longer belongs here.
+    if (m_reads)
+        m_reads->cancel();
+    setLoading(false);
+    m_passwordProven = false;
+    m_cardForNewMember.clear();
     showFields();
+}
+
+FoundOrder ReadFoundOrder(Connection &conn, OrderStage stage, bool loadsOrders, const QString &condition)
+{
+    FoundOrder out;
+    QList<OrderCandidate> found;
+    if (!FindOrderCandidates(conn, stage, condition, &found, 1))
+        return out;
+    out.readOk = true;
+    if (found.isEmpty())
+        return out;
+    out.found = true;
+    const OrderCandidate &c = found.first();
+    out.load = LoadOrder(conn, stage, c.memberId, loadsOrders ? c.orderId : 0, &out.model);
+    return out;
+}
+
+bool TfrmWorkEdit::isLoading() const
+{
+    return m_loading;
+}
+
+bool TfrmWorkEdit::searchesOffThread() const
+{
+    return m_reads && m_reads->runsOffThread();
+}
+
+bool TfrmWorkEdit::waitForLoad(int timeoutMs)
+{
+    return !m_reads || m_reads->wait(timeoutMs);
+}
+
+void TfrmWorkEdit::setLoading(bool loading)
+{
+    m_loading = loading;
+    // The fields wait for the member being read (what is typed now would be
+    // overwritten); the query bar stays free for a newer search.
+    m_panels->setEnabled(!loading);
+    actSave->setEnabled(!loading);
+    actPrint->setEnabled(!loading);
+    btnSave->setEnabled(!loading);
+    btnPrint->setEnabled(!loading);
+    if (loading) {
+        setCursor(Qt::BusyCursor);
+        m_busyDelay->start();
+    } else {
+        unsetCursor();
+        m_busyDelay->stop();
+        lblBusy->hide();
+    }
 }
 
 bool TfrmWorkEdit::FindOrder(const QString &condition)
 {
+    const QString card = m_cardForNewMember;
     ResetOrderEditor();
-    if (!m_ctx.db)
+    if (!m_reads)
         return false;
-    QList<OrderCandidate> found;
-    if (!FindOrderCandidates(m_ctx.db->connection(), m_rules.stage, condition, &found, 1)) {
+    m_cardForNewMember = card;
+    const OrderStage stage = m_rules.stage;
+    const bool loadsOrders = m_rules.loadsOrders();
+    m_reads->replace([stage, loadsOrders, condition](Connection &conn, const ReadControl &) {
+        return ReadFoundOrder(conn, stage, loadsOrders, condition);
+    }, [this](FoundOrder found) { applyFound(std::move(found)); });
+    setLoading(true);
+    return true;
+}
+
+void TfrmWorkEdit::applyFound(FoundOrder found)
+{
+    const QString card = m_cardForNewMember;
+    m_cardForNewMember.clear();
+    setLoading(false);
+    if (!found.readOk) {
         ShowInformation(this, messages::kReadFailed);
-        return false;
+        emit orderLoaded(false);
+        return;
     }
-    if (found.isEmpty())
-        return true;
-    const OrderCandidate &c = found.first();
-    OrderModel loaded;
-    const OrderLoadResult r = LoadOrder(m_ctx.db->connection(), m_rules.stage, c.memberId,
-                                        m_rules.loadsOrders() ? c.orderId : 0, &loaded);
+    if (!found.found) {
+        // A card nobody holds yet: the new member gets it (another member's
+        // secondary card is offered for taking into use, as when the field is left).
+        if (!card.isEmpty()) {
+            edtVIPNO->setText(card);
+            vipNumberLeft();
+        }
+        emit orderLoaded(true);
+        return;
+    }
+    const OrderLoadResult &r = found.load;
     if (!r.ok) {
         ShowInformation(this, r.message);
-        return false;
+        emit orderLoaded(false);
+        return;
     }
-    m_order = loaded;
+    m_order = std::move(found.model);
     m_order.stage = m_rules.stage;
     if (m_order.isNew())
         applyNewOrderDefaults();
@@ -163,7 +247,7 @@ bool TfrmWorkEdit::FindOrder(const QString &condition)
     if (birthday.isValid() && birthday.month() == m_settings.today.month() && birthday.day() == m_settings.today.day())
         if (auto *main = qobject_cast<TfrmMain *>(window()))
             main->ShowBalloon(s("BirthdayTitle"), s("BirthdayText").arg(m_order.member.fields.name));
-    return true;
+    emit orderLoaded(true);
 }
 
 void TfrmWorkEdit::packageChosen(int index, bool picked)
@@ -271,6 +355,7 @@ void TfrmWorkEdit::showFields()
     edtCredited->setText(moneyEditText(f.credited));
     edtAvailableCredited->setText(moneyEditText(f.availableCredited));
     edtIntroducer->setText(f.introducer);
+    showPasswordState();
     showMemberPhoto();
 
     const OrderHeader &h = m_order.header;
@@ -291,6 +376,7 @@ void TfrmWorkEdit::showFields()
     m_lines->reload();
     m_raw->reload();
     m_selection->reload();
+    showPhotoCounts();
     m_showing = false;
     showTotals();
 }
@@ -327,7 +413,8 @@ void TfrmWorkEdit::focusField(OrderField field)
 
 bool TfrmWorkEdit::saveSteps(OrderSaveResult *result)
 {
-    if (!m_ctx.db)
+    // Never the half-reset form of a search still being read.
+    if (!m_ctx.db || isLoading())
         return false;
     btnSave->setFocus(); // a cell still being typed is committed first
     collectFields();
@@ -337,8 +424,9 @@ bool TfrmWorkEdit::saveSteps(OrderSaveResult *result)
         ShowInformation(this, check.message);
         return false;
     }
+    // Asked once: a member who has just named the old password to change it is not asked again.
     if (OrderNeedsSalePassword(m_order, m_ctx.option(QStringLiteral("UseSalePassword")) == QLatin1String("True"))
-        && !CheckSalePassword(*m_ctx.db, m_order.member.id, this, salePasswordRun))
+        && !m_passwordProven && !CheckSalePassword(*m_ctx.db, m_order.member.id, this, salePasswordRun))
         return false;
     *result = tyke::SaveOrder(*m_ctx.db, m_order, m_settings);
     if (!result->ok()) {
@@ -613,6 +701,68 @@ void TfrmWorkEdit::showMemberPhoto()
         lblPhoto->setPixmap(pm.scaled(lblPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
         lblPhoto->setPixmap(QPixmap());
+}
+
+void TfrmWorkEdit::showPasswordState()
+{
+    const OrderMemberFields &f = m_order.member.fields;
+    const bool existing = m_order.member.id != 0;
+    // A new member starts with the studio's default; a stored one with its own.
+    const QString start = existing ? m_order.member.loaded.password
+                                   : defaultSalePassword(m_ctx.option(QStringLiteral("DefaultSalePassword")));
+    lblPassword->setText(f.password != start ? s("PasswordChanged")
+                         : f.password.isEmpty() ? s("PasswordNone")
+                         : existing            ? s("PasswordKept")
+                                               : s("PasswordDefault"));
+    btnPassword->setText(salePasswordRequest(f.password, existing).mode == TfrmSalePasswordEdit::Change
+                             ? s("PasswordChange")
+                             : s("PasswordSet"));
+}
+
+void TfrmWorkEdit::passwordExecute()
+{
+    const bool canClear = m_ctx.rights && m_ctx.rights->useRight() && m_ctx.rights->HasOperation(32);
+    OrderMemberFields &f = m_order.member.fields;
+    // Kept until the save writes it with the member. For a stored member the
+    // dialog has had the old password named (or cleared by the right to clear it),
+    // which is what the check before the save asks.
+    if (const auto stored = askSalePassword(f.password, m_order.member.id != 0, canClear, this, salePasswordRun)) {
+        f.password = *stored;
+        m_passwordProven = m_order.member.id != 0;
+    }
+    showPasswordState();
+}
+
+void TfrmWorkEdit::readCardExecute()
+{
+    const QString number = readCardForField(SettingsFile::current());
+    if (number.isEmpty()) {
+        // The field keeps its number: an empty read must not clear the member's card.
+        ShowInformation(this, Str(QStringLiteral("Cards/ReadFailed")));
+        return;
+    }
+    collectFields();
+    const bool emptyPanel = m_order.member.id == 0 && m_order.member.fields.name.trimmed().isEmpty();
+    if (emptyPanel) {
+        // The card brings its member (and order) as a search by card number would.
+        m_cardForNewMember = number;
+        FindOrder(QStringLiteral(" AND U_Member.VIPNO = ") + sql::quote(number));
+        return;
+    }
+    edtVIPNO->setText(number);
+    edtVIPNO->setFocus();
+    vipNumberLeft();
+}
+
+void TfrmWorkEdit::writeCardExecute()
+{
+    const QString number = edtVIPNO->text().trimmed();
+    if (number.isEmpty()) {
+        edtVIPNO->setFocus();
+        ShowInformation(this, Str(QStringLiteral("Cards/Require")).arg(CleanCaption(fieldCaption("U_Member", "VIPNO", "VIPNOCaption"))));
+        return;
+    }
+    ShowInformation(this, cardWriteMessage(writeCardFromField(SettingsFile::current(), number)));
 }
 
 } // namespace tyke

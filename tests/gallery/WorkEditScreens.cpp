@@ -7,6 +7,7 @@
 #include "catalogue/TCatalogue.h"
 #include "engine/Database.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/StoredTextCipher.h"
 #include "foundation/TOptionStore.h"
 #include "foundation/TPageControl.h"
 #include "framework/FrameworkContext.h"
@@ -161,6 +162,7 @@ void bookOrder(TfrmWorkEdit &ed)
 {
     ed.fastQuery->PresetQuery(QStringLiteral("U_Member.Name"), 0, QStringLiteral("刘洋"));
     ed.FindOrder(QStringLiteral(" AND U_Member.Name = '刘洋'"));
+    ed.waitForLoad();
     ed.edtCode->setText(QStringLiteral("XS20260615001"));
     ed.packageChosen(packageIndex(ed, 10), true);
     ed.productSelectRun = [](TfrmSelectProduct &dlg) { return dlg.lookUp(QStringLiteral("XK07")) == 1; };
@@ -221,6 +223,7 @@ TfrmWorkEdit *loadedEditor(const std::shared_ptr<WorkStudio> &s, OrderStage stag
     TfrmWorkEdit *ed = editor(s, stage);
     ed->fastQuery->PresetQuery(QStringLiteral("U_Sale.Code"), 0, QStringLiteral("XS20260615001"));
     ed->FindOrder(QStringLiteral(" AND U_Sale.Code = 'XS20260615001'"));
+    ed->waitForLoad();
     showPictures(*ed);
     return ed;
 }
@@ -319,4 +322,20 @@ GALLERY_SCREEN("capture-photo")
     frame.unmap();
     dlg->videoSink()->setVideoFrame(frame);
     return dlg;
+}
+
+GALLERY_SCREEN("work-edit-member-card-password")
+{
+    // A studio with IC cards and consumption passwords: the card buttons beside the
+    // number, the member's password state and its button under the panel.
+    auto s = workStudio();
+    s->options->SetOption(QStringLiteral("ICCard"), QStringLiteral("True"), true);
+    s->options->SetOption(QStringLiteral("UseSalePassword"), QStringLiteral("True"), true);
+    s->ctx.cardReaderReady = true;
+    s->db->ExecuteSql(QStringLiteral("UPDATE U_Member SET [Password] = '%1' WHERE ID = 1").arg(EncipherText(QStringLiteral("1234"))));
+    TfrmWorkEdit *ed = editor(s, OrderStage::Reserve);
+    ed->fastQuery->PresetQuery(QStringLiteral("U_Member.VIPNO"), 0, QStringLiteral("8001"));
+    ed->FindOrder(QStringLiteral(" AND U_Member.VIPNO = '8001'"));
+    ed->waitForLoad();
+    return ed;
 }

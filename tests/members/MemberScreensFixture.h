@@ -38,7 +38,8 @@ struct MemberStudio {
     FrameworkContext ctx;
     qint64 userId = 0;
 
-    MemberStudio()
+    // file: a studio in a file, which readers off the window's thread can open too.
+    explicit MemberStudio(const QString &file = {}) : t(file)
     {
         EXPECT_TRUE(catalogue.LoadTableCatalogue());
         EXPECT_TRUE(catalogue.LoadRelationCatalogue());

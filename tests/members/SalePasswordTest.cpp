@@ -1,5 +1,6 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/StoredTextCipher.h"
+#include "members/SalePasswordRequest.h"
 #include "members/TfrmSalePasswordEdit.h"
 #include "support/TestDatabase.h"
 
@@ -117,4 +118,74 @@ TEST(SalePassword, ANewPasswordIsKeptWithoutOuterBlanks)
     ASSERT_TRUE(dlg.validate());
     EXPECT_EQ(dlg.newPassword(), QStringLiteral("8866"));
     EXPECT_EQ(DecipherText(EncipherText(dlg.newPassword())), dlg.newPassword());
+}
+
+TEST(SalePasswordRequest, AStoredMemberWithAPasswordChangesItEveryoneElseSetsAFirstOne)
+{
+    const QString enciphered = EncipherText(QStringLiteral("Pw12"));
+    struct Case {
+        const char *name;
+        QString kept;
+        bool existing;
+        TfrmSalePasswordEdit::Mode mode;
+        QString current;
+    } cases[] = {
+        {"new member with the default", enciphered, false, TfrmSalePasswordEdit::Set, {}},
+        {"new member without one", {}, false, TfrmSalePasswordEdit::Set, {}},
+        {"stored member", enciphered, true, TfrmSalePasswordEdit::Change, QStringLiteral("Pw12")},
+        // An older program kept it in the clear: still the password to name.
+        {"stored in the clear", QStringLiteral("old1"), true, TfrmSalePasswordEdit::Change, QStringLiteral("old1")},
+        {"stored member without one", {}, true, TfrmSalePasswordEdit::Set, {}},
+    };
+    for (const Case &c : cases) {
+        const SalePasswordRequest r = salePasswordRequest(c.kept, c.existing);
+        EXPECT_EQ(r.mode, c.mode) << c.name;
+        EXPECT_EQ(r.current, c.current) << c.name;
+    }
+}
+
+TEST(SalePasswordRequest, WhatIsKeptIsTheEncipheredFormNeverTheClearText)
+{
+    const QString stored = storedSalePassword(QStringLiteral(" n3w "));
+    EXPECT_NE(stored, QStringLiteral("n3w"));
+    EXPECT_FALSE(stored.contains(QStringLiteral("n3w")));
+    EXPECT_EQ(DecipherText(stored), QStringLiteral("n3w"));
+    EXPECT_TRUE(storedSalePassword(QString()).isEmpty()) << "an empty password is no password";
+    // The studio's default, whichever way the option holds it.
+    for (const QString &option : {QStringLiteral("8888"), EncipherText(QStringLiteral("8888"))}) {
+        const QString d = defaultSalePassword(option);
+        EXPECT_NE(d, QStringLiteral("8888"));
+        EXPECT_EQ(DecipherText(d), QStringLiteral("8888"));
+    }
+}
+
+TEST(SalePasswordRequest, AskingKeepsTheNewPasswordOnlyOnOk)
+{
+    Messages msgs;
+    const QString kept = EncipherText(QStringLiteral("Pw12"));
+    // Closed: nothing.
+    EXPECT_FALSE(askSalePassword(kept, true, false, nullptr, [](TfrmSalePasswordEdit &) { return false; }));
+    // The wrong old password is refused by the dialog; the right one gives the new stored form.
+    auto change = [](const QString &old) {
+        return [old](TfrmSalePasswordEdit &dlg) {
+            EXPECT_EQ(dlg.mode(), TfrmSalePasswordEdit::Change);
+            dlg.oldEdit()->setText(old);
+            dlg.newEdit()->setText(QStringLiteral("9x"));
+            dlg.retypeEdit()->setText(QStringLiteral("9x"));
+            return dlg.validate();
+        };
+    };
+    EXPECT_FALSE(askSalePassword(kept, true, false, nullptr, change(QStringLiteral("pw12"))));
+    EXPECT_EQ(msgs.shown.value(0), QStringLiteral("二次录入密码不匹配。"));
+    const auto stored = askSalePassword(kept, true, false, nullptr, change(QStringLiteral("Pw12")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(DecipherText(*stored), QStringLiteral("9x"));
+    // With the clear right the old one need not be known, and the password can be removed.
+    const auto cleared = askSalePassword(kept, true, true, nullptr, [](TfrmSalePasswordEdit &dlg) {
+        EXPECT_FALSE(dlg.clearButton()->isHidden());
+        dlg.clearButton()->click();
+        return dlg.validate();
+    });
+    ASSERT_TRUE(cleared);
+    EXPECT_TRUE(cleared->isEmpty());
 }

@@ -58,6 +58,7 @@ TEST(OrderSheet, PrintingSavesThenRendersTheSheetWithEscapedValues)
     TfrmWorkEdit ed(s.ctx, OrderStage::List);
     EXPECT_TRUE(ed.btnPrint->isVisibleTo(&ed));
     ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.ID = 1")));
+    ASSERT_TRUE(ed.waitForLoad(10000));
     ed.edtCode->setText(QStringLiteral("XS001"));
     for (int i = 0; i < ed.packages().size(); ++i)
         if (ed.packages()[i].id == 601)

@@ -6,7 +6,7 @@
 namespace tyke::test {
 
 struct ProductStudio : MemberStudio {
-    ProductStudio()
+    explicit ProductStudio(const QString &file = {}) : MemberStudio(file)
     {
         // Start from no types and no products, so that IDs in tests are the ones they name.
         t.exec(QStringLiteral("DELETE FROM U_ProductType"));

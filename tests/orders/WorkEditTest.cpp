@@ -10,11 +10,19 @@
 #include "orders/TfrmSelectProduct.h"
 #include "orders/TfrmWorkEdit.h"
 #include "framework/GridListModel.h"
+#include "framework/TframeFastQuery.h"
 #include "framework/TframeGrid.h"
 #include "foundation/MessageBoxes.h"
 #include "members/TfrmCapturePhoto.h"
 #include "members/TfrmVIPTypePicker.h"
 #include <QTreeWidget>
+#include <QEventLoop>
+#include <QTimer>
+#include "foundation/StoredTextCipher.h"
+#include "members/TfrmSalePasswordEdit.h"
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,7 +47,7 @@ constexpr qint64 kPackage = 601;
 
 struct WorkStudio : test::ProductStudio {
     QTemporaryDir photos;
-    WorkStudio()
+    explicit WorkStudio(const QString &file = {}) : test::ProductStudio(file)
     {
         for (const char *table : {"U_Member", "U_Sale", "U_SaleD", "U_SaleP", "U_Photo", "U_CashIn", "U_Point", "R_Point", "U_ProductD"})
             t.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
@@ -114,6 +122,32 @@ void waitForPictures(TfrmWorkEdit &ed)
     ed.thumbnails()->waitForAll();
     QCoreApplication::processEvents();
 }
+
+// The searches an editor applied, in order (true: read), with a wait that keeps
+// the window's event loop turning as a person's session would.
+struct LoadSpy {
+    QList<bool> results;
+    bool busyWhenTold = false;   // the editor said it had loaded while still busy
+    explicit LoadSpy(TfrmWorkEdit &ed)
+    {
+        QObject::connect(&ed, &TfrmWorkEdit::orderLoaded, &ed, [this, &ed](bool ok) {
+            results << ok;
+            busyWhenTold = busyWhenTold || ed.isLoading() || !ed.btnSave->isEnabled();
+        });
+    }
+    bool wait(int timeoutMs)
+    {
+        const qsizetype before = results.size();
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(timeoutMs);
+        while (results.size() == before && timer.isActive())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        return results.size() > before;
+    }
+};
 
 } // namespace
 
@@ -237,6 +271,7 @@ TEST(TfrmWorkEdit, SelectionLoadsEveryPhotoAMissingOneTooAndSavesTheTicks)
     TfrmWorkEdit ed(s.ctx, OrderStage::SelectPhotos);
     EXPECT_EQ(ed.pgWork->currentWidget(), ed.shtSelectPic);
     ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Sale.Code = 'PZ001'")));
+    ASSERT_TRUE(ed.waitForLoad(10000));
     EXPECT_EQ(ed.order().id, order);
     ASSERT_EQ(ed.rawPhotos()->rowCount(), 3) << "a missing file still loads its row";
     waitForPictures(ed);
@@ -253,6 +288,7 @@ TEST(TfrmWorkEdit, SelectionLoadsEveryPhotoAMissingOneTooAndSavesTheTicks)
     ed.tvSelect->setCurrentIndex(ed.selection()->index(1, 0));
     ed.actDel->trigger();
     EXPECT_EQ(ed.selection()->rowCount(), 1);
+    EXPECT_EQ(ed.lblSelectionCount->text(), QStringLiteral("共 3 张，已选 1 张"));
     ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
     EXPECT_EQ(s.count(QStringLiteral("U_Photo WHERE SaleID = %1").arg(order)), 3);
     EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT Name FROM U_Photo WHERE SaleID = %1 AND Selected <> 0").arg(order)).toString(), b);
@@ -262,6 +298,7 @@ TEST(TfrmWorkEdit, SelectionLoadsEveryPhotoAMissingOneTooAndSavesTheTicks)
     QStringList opened;
     ed.openPhotoRun = [&](const QString &path, bool folder) { opened << (folder ? QStringLiteral("folder:") : QString()) + path; };
     ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Sale.Code = 'PZ001'")));
+    ASSERT_TRUE(ed.waitForLoad(10000));
     emit ed.tvPic->doubleClicked(ed.rawPhotos()->index(0, OrderPhotoModel::RawPicture));
     emit ed.tvPic->doubleClicked(ed.rawPhotos()->index(goneRow, OrderPhotoModel::RawPicture));
     emit ed.tvPic->doubleClicked(ed.rawPhotos()->index(goneRow, OrderPhotoModel::RawName));
@@ -284,6 +321,7 @@ TEST(TfrmWorkEdit, TheReservationNeitherLoadsNorSavesPhotos)
 
     TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
     ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.Name = '李娜'")));
+    ASSERT_TRUE(ed.waitForLoad(10000));
     EXPECT_GT(ed.order().member.id, 0);
     EXPECT_EQ(ed.order().id, 0) << "the reservation starts a new order for the member";
     EXPECT_EQ(ed.edtName->text(), QStringLiteral("李娜"));
@@ -316,6 +354,7 @@ TEST(TfrmSaleList, NewAndEditOpenTheOrderEditorInAPage)
     QObject::connect(&list, &TfrmSaleList::workEditOpened, [&](TfrmWorkEdit *e) { opened = e; });
     list.actEditMaster->trigger();
     ASSERT_TRUE(opened);
+    ASSERT_TRUE(opened->waitForLoad(10000));
     EXPECT_EQ(opened->stage(), OrderStage::List);
     EXPECT_EQ(opened->edtCode->text(), QStringLiteral("LB001"));
     EXPECT_EQ(opened->lines()->rowCount(), 2);
@@ -337,6 +376,7 @@ TEST(TfrmWorkEdit, ACapturedPortraitIsTheMembersPhotoOnlyOnceSaved)
     const qint64 member = s.addMember(QStringLiteral("王芳"));
     TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
     ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.ID = %1").arg(member)));
+    ASSERT_TRUE(ed.waitForLoad(10000));
     // Closed without capturing: nothing changes.
     setModalRunner([](QDialog &) { return int(QDialog::Rejected); });
     ed.actCapture->trigger();
@@ -417,9 +457,145 @@ TEST(TfrmWorkEdit, ACardTypeBringsItsValuesButAnExistingMembersBalanceStays)
 
     TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
     ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.ID = %1").arg(member)));
+    ASSERT_TRUE(ed.waitForLoad(10000));
     ed.edtVIPType->actions().first()->trigger();
     setModalRunner({});
     EXPECT_EQ(ed.edtVIPType->text(), QStringLiteral("金卡"));
     EXPECT_EQ(ed.edtTimes->text(), QStringLiteral("365"));
     EXPECT_EQ(ed.edtAccount->text(), QStringLiteral("50")) << "an existing member's balance is not set by a type";
+}
+
+TEST(TfrmWorkEdit, ASearchIsReadOffTheWindowsThreadAndOnlyTheNewestIsApplied)
+{
+    QTemporaryDir file;
+    WorkStudio s(file.filePath(QStringLiteral("Tykeshot.db")));
+    {
+        TfrmWorkEdit ed(s.ctx, OrderStage::List);
+        book(ed, QStringLiteral("AS001"));
+        ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
+        book(ed, QStringLiteral("AS002"));
+        ed.edtName->setText(QStringLiteral("王芳"));
+        ed.edtMobile->setText(QStringLiteral("13900002222"));
+        ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
+    }
+    s.msgs.shown.clear();
+    TfrmWorkEdit ed(s.ctx, OrderStage::List);
+    ASSERT_TRUE(ed.searchesOffThread());
+    LoadSpy loaded(ed);
+
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Sale.Code = 'AS001'")));
+    // The call returns at once: the form is empty and busy, the query bar free.
+    EXPECT_TRUE(ed.isLoading());
+    EXPECT_TRUE(ed.edtCode->text().isEmpty());
+    EXPECT_FALSE(ed.edtName->isEnabled());
+    EXPECT_FALSE(ed.btnSave->isEnabled());
+    EXPECT_TRUE(ed.fastQuery->isEnabled());
+    EXPECT_FALSE(ed.SaveOrder()) << "the half-reset form of a search is never saved";
+    EXPECT_EQ(s.count(QStringLiteral("U_Sale")), 2);
+
+    // A newer search before the first arrives: only the newer one is applied.
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Sale.Code = 'AS002'")));
+    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_TRUE(ed.waitForLoad(10000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(loaded.results.size(), 1);
+    EXPECT_TRUE(loaded.results.first());
+    EXPECT_EQ(ed.edtCode->text(), QStringLiteral("AS002"));
+    EXPECT_EQ(ed.edtName->text(), QStringLiteral("王芳"));
+    EXPECT_EQ(ed.lines()->rowCount(), 2);
+    EXPECT_FALSE(ed.isLoading());
+    EXPECT_TRUE(ed.edtName->isEnabled());
+    EXPECT_TRUE(ed.btnSave->isEnabled());
+
+    // Starting afresh drops a search still on its way.
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Sale.Code = 'AS001'")));
+    ed.ResetOrderEditor();
+    EXPECT_FALSE(ed.isLoading());
+    ASSERT_TRUE(ed.waitForLoad(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loaded.results.size(), 1);
+    EXPECT_TRUE(ed.edtCode->text().isEmpty());
+
+    // A search that cannot be read says so and leaves the editor empty.
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Sale.NoSuchColumn = 1")));
+    ASSERT_TRUE(loaded.wait(10000));
+    EXPECT_FALSE(loaded.results.last());
+    EXPECT_EQ(s.msgs.shown.value(0), QStringLiteral("获取数据失败。请关闭系统稍候再试。"));
+    EXPECT_TRUE(ed.edtName->text().isEmpty());
+    EXPECT_TRUE(ed.edtName->isEnabled());
+    EXPECT_FALSE(loaded.busyWhenTold) << "an applied search can be saved at once";
+}
+
+TEST(TfrmWorkEdit, TheConsumptionPasswordIsSetForANewMemberChangedForAStoredOneAndSavedEnciphered)
+{
+    WorkStudio s;
+    {
+        TfrmWorkEdit off(s.ctx, OrderStage::Reserve);
+        EXPECT_FALSE(off.btnPassword->isVisibleTo(&off)) << "no password in use";
+    }
+    s.setOption("UseSalePassword", QStringLiteral("True"));
+    s.setOption("DefaultSalePassword", EncipherText(QStringLiteral("8888")));
+    TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
+    EXPECT_TRUE(ed.btnPassword->isVisibleTo(&ed));
+    EXPECT_EQ(ed.lblPassword->text(), QStringLiteral("默认密码"));
+    EXPECT_EQ(ed.btnPassword->text(), QStringLiteral("设置密码"));
+
+    // A new member sets a first password; it is kept until the save.
+    QStringList modes;
+    ed.salePasswordRun = [&](TfrmSalePasswordEdit &dlg) {
+        modes << QString::number(int(dlg.mode()));
+        dlg.newEdit()->setText(QStringLiteral("1357"));
+        dlg.retypeEdit()->setText(QStringLiteral("1357"));
+        return dlg.validate();
+    };
+    book(ed, QStringLiteral("MM001"));
+    ed.btnPassword->click();
+    EXPECT_EQ(modes, QStringList{QStringLiteral("0")});
+    EXPECT_EQ(ed.lblPassword->text(), QStringLiteral("已修改，保存后生效"));
+    ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
+    const QString first = s.t.scalar(QStringLiteral("SELECT [Password] FROM U_Member WHERE Name = '李娜'")).toString();
+    EXPECT_NE(first, QStringLiteral("1357"));
+    EXPECT_EQ(DecipherText(first), QStringLiteral("1357"));
+
+    // The stored member changes it, naming the old one; a wrong old one changes nothing.
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.Name = '李娜'")));
+    ASSERT_TRUE(ed.waitForLoad(10000));
+    EXPECT_EQ(ed.lblPassword->text(), QStringLiteral("已设置"));
+    EXPECT_EQ(ed.btnPassword->text(), QStringLiteral("修改密码"));
+    QString old = QStringLiteral("0000");
+    ed.salePasswordRun = [&](TfrmSalePasswordEdit &dlg) {
+        // Named once to change it, the old password is not asked again by the save.
+        EXPECT_EQ(dlg.mode(), TfrmSalePasswordEdit::Change);
+        dlg.oldEdit()->setText(old);
+        dlg.newEdit()->setText(QStringLiteral("2468"));
+        dlg.retypeEdit()->setText(QStringLiteral("2468"));
+        return dlg.validate();
+    };
+    ed.btnPassword->click();
+    EXPECT_EQ(ed.lblPassword->text(), QStringLiteral("已设置"));
+    EXPECT_EQ(ed.order().member.fields.password, first);
+    old = QStringLiteral("1357");
+    ed.btnPassword->click();
+    EXPECT_EQ(ed.lblPassword->text(), QStringLiteral("已修改，保存后生效"));
+    ed.edtCode->setText(QStringLiteral("MM002"));
+    pickAlbum(ed);
+    ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
+    EXPECT_EQ(DecipherText(s.t.scalar(QStringLiteral("SELECT [Password] FROM U_Member WHERE Name = '李娜'")).toString()),
+              QStringLiteral("2468"));
+
+    // An order saved without touching the password leaves it as stored.
+    const QString second = s.t.scalar(QStringLiteral("SELECT [Password] FROM U_Member WHERE Name = '李娜'")).toString();
+    ASSERT_TRUE(ed.FindOrder(QStringLiteral(" AND U_Member.Name = '李娜'")));
+    ASSERT_TRUE(ed.waitForLoad(10000));
+    QStringList asked;
+    ed.salePasswordRun = [&](TfrmSalePasswordEdit &dlg) {
+        asked << QString::number(int(dlg.mode()));
+        dlg.oldEdit()->setText(QStringLiteral("2468"));
+        return dlg.validate();
+    };
+    ed.edtCode->setText(QStringLiteral("MM003"));
+    pickAlbum(ed);
+    ASSERT_TRUE(ed.SaveOrder()) << s.msgs.all().toStdString();
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT [Password] FROM U_Member WHERE Name = '李娜'")).toString(), second);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("2")}) << "the save checks the stored password";
 }

@@ -7,10 +7,12 @@
 #include "members/TfrmCardEdit.h"
 #include "members/TfrmMemberEdit.h"
 #include "members/cards/VirtualCardReader.h"
+#include "orders/TfrmWorkEdit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace tyke;
 using tyke::test::Sle4442Card;
@@ -134,4 +136,68 @@ TEST_F(CardScreensTest, MemberEditorReadsAndWritesTheCardNumber)
     TfrmMemberEdit plain(s.ctx);
     ASSERT_TRUE(plain.open(EditMode::Change, member, {QStringLiteral("0"), QStringLiteral("0")}));
     EXPECT_TRUE(plain.btnReadCard->isHidden());
+}
+
+TEST_F(CardScreensTest, OrderEditorReadsTheCardToFindTheMemberOrFillTheNumberAndWritesIt)
+{
+    test::MemberStudio s;
+    s.setOption("ICCard", QStringLiteral("True"));
+    ASSERT_TRUE(SettingsFile::current().write(QStringLiteral("ICCard"), QStringLiteral("CardPort"), QStringLiteral("100")));
+    ASSERT_TRUE(SettingsFile::current().write(QStringLiteral("ICCard"), QStringLiteral("CardPassword"), EncipherText(QStringLiteral("FFFFFF"))));
+    const qint64 member = s.addMember(QStringLiteral("王芳"), 0, QStringLiteral(", VIPNO"), QStringLiteral(", '1001'"));
+    {
+        TfrmWorkEdit plain(s.ctx, OrderStage::Reserve);
+        EXPECT_FALSE(plain.btnReadCard->isVisibleTo(&plain)) << "no reader answered at sign-in";
+    }
+    s.ctx.cardReaderReady = true;
+    TfrmWorkEdit ed(s.ctx, OrderStage::Reserve);
+    EXPECT_TRUE(ed.btnReadCard->isVisibleTo(&ed));
+    EXPECT_TRUE(ed.btnWriteCard->isVisibleTo(&ed));
+
+    // No card: the message, nothing searched.
+    ed.btnReadCard->click();
+    EXPECT_EQ(s.msgs.shown.last(), QStringLiteral("读卡失败。卡号为空或卡错误。"));
+    EXPECT_FALSE(ed.isLoading());
+
+    // A member's card read into the empty panel brings the member.
+    Sle4442Card card;
+    card.setMemory(card::kNumberAddress, QByteArray("1001") + QByteArray(28, '\0'));
+    ASSERT_TRUE(reader->insert(&card));
+    ed.btnReadCard->click();
+    ASSERT_TRUE(ed.waitForLoad(10000));
+    EXPECT_EQ(ed.order().member.id, member);
+    EXPECT_EQ(ed.edtName->text(), QStringLiteral("王芳"));
+    EXPECT_EQ(ed.edtVIPNO->text(), QStringLiteral("1001"));
+
+    // A card nobody holds: a new member with that card number; another member's
+    // secondary card is offered for taking into use.
+    s.addMember(QStringLiteral("李四"), 0, QStringLiteral(", Intro"), QStringLiteral(", '7788,'"));
+    ed.ResetOrderEditor();
+    card.setMemory(card::kNumberAddress, QByteArray("7788") + QByteArray(28, '\0'));
+    ed.btnReadCard->click();
+    ASSERT_TRUE(ed.waitForLoad(10000));
+    EXPECT_EQ(ed.order().member.id, 0);
+    EXPECT_EQ(ed.edtVIPNO->text(), QStringLiteral("7788"));
+    ASSERT_EQ(s.msgs.asked.size(), 1);
+    EXPECT_EQ(s.msgs.asked[0], QStringLiteral("该会员卡为会员：李四的副卡。您要现在激活该副卡吗？"));
+
+    // A member being typed: the number goes into the field and is checked as when it is left.
+    ed.ResetOrderEditor();
+    ed.edtName->setText(QStringLiteral("李娜"));
+    card.setMemory(card::kNumberAddress, QByteArray("1001") + QByteArray(28, '\0'));
+    ed.btnReadCard->click();
+    EXPECT_FALSE(ed.isLoading());
+    EXPECT_EQ(ed.edtName->text(), QStringLiteral("李娜"));
+    EXPECT_EQ(ed.edtVIPNO->text(), QStringLiteral("1001"));
+    EXPECT_EQ(s.msgs.shown.last(), QStringLiteral("系统中已经存在相同的会员卡号"));
+
+    // Writing puts the field's number onto the card; an empty field is asked for first.
+    ed.edtVIPNO->setText(QStringLiteral("5566"));
+    ed.btnWriteCard->click();
+    EXPECT_EQ(s.msgs.shown.last(), QStringLiteral("写卡成功。"));
+    EXPECT_EQ(ReadCardNumber(100), QStringLiteral("5566"));
+    ed.edtVIPNO->clear();
+    ed.btnWriteCard->click();
+    EXPECT_EQ(s.msgs.shown.last(), QStringLiteral("请录入 会员卡号 。"));
+    EXPECT_EQ(ReadCardNumber(100), QStringLiteral("5566"));
 }
