@@ -17,6 +17,7 @@
 #include "members/TfrmSalePasswordEdit.h"
 #include "members/TfrmVIPTypePicker.h"
 #include "members/VoucherForm.h"
+#include "orders/DoubleBookingWarning.h"
 #include "orders/OrderCalc.h"
 #include "orders/OrderLineModel.h"
 #include "orders/OrderPhotoModel.h"
@@ -337,6 +338,9 @@ bool TfrmWorkEdit::saveSteps(OrderSaveResult *result)
         ShowInformation(this, check.message);
         return false;
     }
+    // A photographer booked twice within a slot is warned about, not refused.
+    if (!ConfirmDoubleBookings(this, m_ctx, m_order))
+        return false;
     if (OrderNeedsSalePassword(m_order, m_ctx.option(QStringLiteral("UseSalePassword")) == QLatin1String("True"))
         && !CheckSalePassword(*m_ctx.db, m_order.member.id, this, salePasswordRun))
         return false;
