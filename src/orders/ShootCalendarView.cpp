@@ -17,7 +17,7 @@ namespace {
 
 QString s(const char *key) { return Str(QStringLiteral("Calendar/") + QLatin1String(key)); }
 
-constexpr double kPxPerMinute = 64.0 / 60.0;
+constexpr double kPxPerMinute = 80.0 / 60.0;
 constexpr int kSnapMinutes = 30;
 
 struct StageColors {
@@ -58,6 +58,8 @@ QString weekDayName(const QDate &d)
 }
 
 } // namespace
+
+QColor ShootCalendarView::stageColor(ShootStage stage) { return stageColors(stage).bar; }
 
 ShootCalendarView::ShootCalendarView(QWidget *parent) : QWidget(parent)
 {
@@ -431,6 +433,7 @@ void ShootCalendarView::paintMonth(QPainter &p)
             const bool inMonth = day.month() == m_anchor.month();
             const bool today = m_now.isValid() && m_now.date() == day;
             p.fillRect(cell, today ? kToday : inMonth ? Qt::white : QColor(0xf5, 0xf6, 0xf8));
+            p.setBrush(Qt::NoBrush);
             p.setPen(kGrid);
             p.drawRect(cell);
             p.setFont(big);
@@ -441,6 +444,7 @@ void ShootCalendarView::paintMonth(QPainter &p)
                 p.setPen(QColor(0x8a, 0x5a, 0x00));
                 p.drawText(cell.adjusted(8, 6, -8, 0), Qt::AlignRight | Qt::AlignTop, s("Today"));
                 p.setPen(QPen(QColor(0xe0, 0xa1, 0x00), 2));
+                p.setBrush(Qt::NoBrush);
                 p.drawRect(cell.adjusted(1, 1, -1, -1));
             }
             const auto n = perDay.value(day);
@@ -501,20 +505,24 @@ void ShootCalendarView::paintBlock(QPainter &p, const QRect &r, const CalendarSh
     const int lh = fm.height();
     QFont bold = f;
     bold.setBold(true);
-    p.setFont(bold);
-    const QRect l1(text.left(), text.top() + 2, text.width() - tagWidth, lh);
-    p.drawText(l1, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(bold).elidedText(hhmm(sh.minute) + QLatin1Char(' ') + who(sh), Qt::ElideRight, l1.width()));
-    p.setFont(f);
-    p.setPen(QColor(0x3a, 0x44, 0x50));
-    if (text.height() >= 2 * lh + 4)
-        p.drawText(QRect(text.left(), text.top() + 2 + lh, text.width(), lh), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(sh.package.isEmpty() ? sh.code : sh.package, Qt::ElideRight, text.width()));
-    if (text.height() >= 3 * lh + 4) {
-        p.setPen(col.bar.darker(120));
-        p.drawText(QRect(text.left(), text.top() + 2 + 2 * lh, text.width(), lh), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(shootStageCaption(sh.stage), Qt::ElideRight, text.width()));
+    const QFontMetrics bm(bold);
+    // A block too narrow for the time and the family on one line gives each its own.
+    const bool narrow = bm.horizontalAdvance(hhmm(sh.minute) + QLatin1Char(' ') + who(sh)) > text.width() - tagWidth;
+    QStringList lines;
+    lines << (narrow ? hhmm(sh.minute) : hhmm(sh.minute) + QLatin1Char(' ') + who(sh));
+    if (narrow)
+        lines << who(sh);
+    lines << (sh.package.isEmpty() ? sh.code : sh.package) << shootStageCaption(sh.stage);
+    for (int k = 0; k < lines.size(); ++k) {
+        const QRect lr(text.left(), text.top() + 2 + k * lh, text.width() - (k == 0 ? tagWidth : 0), lh);
+        if (lr.bottom() > text.bottom() + 2)
+            break;
+        const bool last = k == lines.size() - 1;
+        p.setFont(k == 0 || (narrow && k == 1) ? bold : f);
+        p.setPen(last ? col.bar.darker(120) : k == 0 || (narrow && k == 1) ? QColor(0x1e, 0x26, 0x30) : QColor(0x3a, 0x44, 0x50));
+        p.drawText(lr, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(p.font()).elidedText(lines[k], Qt::ElideRight, lr.width()));
     }
+    p.setFont(f);
 }
 
 void ShootCalendarView::mousePressEvent(QMouseEvent *event)

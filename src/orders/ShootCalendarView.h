@@ -43,6 +43,8 @@ public:
     // The day a point of the month view stands on.
     QDate dayAt(const QPoint &pos) const;
     QSize sizeHint() const override;
+    // The colour a stage's blocks are marked with.
+    static QColor stageColor(ShootStage stage);
 
 signals:
     void openRequested(int shootIndex);

@@ -115,11 +115,21 @@ TfrmShootCalendar::TfrmShootCalendar(FrameworkContext &context, QWidget *parent)
     root->addLayout(bar);
 
     auto *info = new QHBoxLayout;
-    auto *hint = new QLabel(s("Hint"), this);
-    hint->setStyleSheet(QStringLiteral("color: #5a6675;"));
+    lblHint = new QLabel(s("Hint"), this);
+    lblHint->setStyleSheet(QStringLiteral("color: #5a6675;"));
     lblSummary = new QLabel(this);
     lblSummary->setStyleSheet(QStringLiteral("color: #1d3f6e;"));
-    info->addWidget(hint);
+    info->addWidget(lblHint);
+    info->addSpacing(16);
+    // What the colours of the blocks mean.
+    QString legend;
+    for (int st = 0; st < kShootStageCount; ++st)
+        legend += QStringLiteral("<span style=\"color:%1\">■</span>&nbsp;%2&nbsp;&nbsp;")
+                      .arg(ShootCalendarView::stageColor(ShootStage(st)).name(), shootStageCaption(ShootStage(st)));
+    legend += QStringLiteral("<span style=\"color:#d02b2b\">□</span>&nbsp;") + s("DoubleBooked");
+    auto *lblLegend = new QLabel(legend, this);
+    lblLegend->setTextFormat(Qt::RichText);
+    info->addWidget(lblLegend);
     info->addStretch(1);
     info->addWidget(lblSummary);
     root->addLayout(info);
@@ -199,6 +209,7 @@ void TfrmShootCalendar::setStageFilter(int stage)
 
 void TfrmShootCalendar::updateTitle()
 {
+    lblHint->setText(m_view == CalendarView::Month ? s("MonthHint") : s("Hint"));
     const QLocale zh(QLocale::Chinese, QLocale::China);
     const CalendarRange r = calendarRange(m_view, m_date);
     switch (m_view) {
