@@ -222,6 +222,14 @@ void ShootCalendarView::layoutBlocks()
 
 QRect ShootCalendarView::blockRect(int shootIndex) const { return m_blocks.value(shootIndex); }
 
+QRect ShootCalendarView::weekRow(const QDate &day) const
+{
+    const int d = int(m_range.first.daysTo(day));
+    if (m_view != CalendarView::Week || d < 0 || d + 1 >= m_rowTop.size())
+        return {};
+    return QRect(0, m_rowTop[d], width(), m_rowTop[d + 1] - m_rowTop[d]);
+}
+
 int ShootCalendarView::blockAt(const QPoint &pos) const
 {
     for (int i = int(m_blocks.size()) - 1; i >= 0; --i)

@@ -40,6 +40,8 @@ public:
         int photographer = -1;
     };
     std::optional<Target> targetAt(const QPoint &pos, const CalendarShoot &moving) const;
+    // The row of a day in the week view (empty when the day is not shown).
+    QRect weekRow(const QDate &day) const;
     // The day a point of the month view stands on.
     QDate dayAt(const QPoint &pos) const;
     QSize sizeHint() const override;

@@ -272,6 +272,9 @@ void TfrmShootCalendar::showShoots()
     if (clashes > 0)
         summary += s("SummaryClash").arg(clashes);
     lblSummary->setText(summary);
+    // A busy week is taller than the page: today's row comes into view.
+    if (const QRect today = m_calendar->weekRow(now().date()); !today.isEmpty())
+        m_scroll->ensureVisible(0, today.bottom(), 0, today.height());
     emit shootsShown();
 }
 
