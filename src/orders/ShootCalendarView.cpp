@@ -252,7 +252,7 @@ std::optional<ShootCalendarView::Target> ShootCalendarView::targetAt(const QPoin
         if (pos.y() < dayTop())
             return std::nullopt;
         int minute = m_firstHour * 60 + int((pos.y() - dayTop()) / kPxPerMinute);
-        minute = minute / kSnapMinutes * kSnapMinutes;
+        minute = (minute + kSnapMinutes / 2) / kSnapMinutes * kSnapMinutes;
         minute = std::clamp(minute, 0, 24 * 60 - kSnapMinutes);
         t.time = QDateTime(m_range.first, QTime(minute / 60, minute % 60));
         return t;
@@ -533,6 +533,15 @@ void ShootCalendarView::paintBlock(QPainter &p, const QRect &r, const CalendarSh
     p.setFont(f);
 }
 
+QPoint ShootCalendarView::dropPoint(const QPoint &pos) const
+{
+    // In the day view the block's top follows the mouse as it was grabbed, so a
+    // block taken by its middle does not jump by half its height.
+    if (m_view != CalendarView::Day || m_pressed < 0)
+        return pos;
+    return QPoint(pos.x(), pos.y() - (m_pressPos.y() - m_blocks[m_pressed].top()));
+}
+
 void ShootCalendarView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
@@ -540,6 +549,7 @@ void ShootCalendarView::mousePressEvent(QMouseEvent *event)
     m_pressed = blockAt(event->position().toPoint());
     m_pressPos = event->position().toPoint();
     m_dragging = false;
+    m_dragPos = m_pressPos;
 }
 
 void ShootCalendarView::mouseMoveEvent(QMouseEvent *event)
@@ -550,7 +560,7 @@ void ShootCalendarView::mouseMoveEvent(QMouseEvent *event)
     if (!m_dragging && (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
     m_dragging = true;
-    m_dragPos = pos;
+    m_dragPos = dropPoint(pos);
     update();
 }
 
@@ -563,7 +573,10 @@ void ShootCalendarView::mouseReleaseEvent(QMouseEvent *event)
     update();
     if (event->button() != Qt::LeftButton || pressed < 0 || !dragged)
         return QWidget::mouseReleaseEvent(event);
-    if (const auto t = targetAt(event->position().toPoint(), m_shoots[pressed]))
+    m_pressed = pressed;
+    const QPoint drop = dropPoint(event->position().toPoint());
+    m_pressed = -1;
+    if (const auto t = targetAt(drop, m_shoots[pressed]))
         emit moveRequested(pressed, t->time, t->photographer);
 }
 

@@ -69,6 +69,7 @@ private:
     int dayTop() const { return kHeader; }
     int yOfMinute(int minute) const;
     int blockAt(const QPoint &pos) const;
+    QPoint dropPoint(const QPoint &pos) const;
     void paintDay(class QPainter &p);
     void paintWeek(QPainter &p);
     void paintMonth(QPainter &p);
@@ -96,7 +97,8 @@ private:
     int m_pressed = -1;
     QPoint m_pressPos;
     bool m_dragging = false;
-    QPoint m_dragPos;
+    QPoint m_dragPos;   // where the block's top left would be, in the day view
+
 };
 
 } // namespace tyke

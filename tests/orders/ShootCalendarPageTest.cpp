@@ -2,6 +2,7 @@
 // booked for two photographers in the order editor (the third one too close to
 // another and warned about), seen in the week view, one moved after the
 // question, one opened in the order editor at its stage.
+#include "orders/OrderStudio.h"
 #include "orders/ProductStudio.h"
 #include "orders/OrderShootModel.h"
 #include "orders/ShootCalendarView.h"
@@ -147,10 +148,36 @@ TEST(TfrmShootCalendar, BookSeeMoveAndOpenAsTheDeskWould)
     cal.setView(CalendarView::Day);
     ASSERT_TRUE(cal.waitForRead());
     EXPECT_EQ(cal.calendar()->shoots().size(), 3);
-    EXPECT_FALSE(cal.calendar()->blockRect(0).isEmpty());
+    // A block's top stands for its time; dropped beside another family's block it takes that time and column.
+    const QRect li10 = cal.calendar()->blockRect(s.indexOf(cal, QStringLiteral("李娜")));
+    const QRect wa10 = cal.calendar()->blockRect(s.indexOf(cal, QStringLiteral("王芳")));
+    ASSERT_FALSE(li10.isEmpty());
+    EXPECT_EQ(li10.top(), wa10.top()) << "both at 10:00";
+    const auto back = cal.calendar()->targetAt(QPoint(wa10.center().x(), li10.top() + 2), cal.calendar()->shoots()[0]);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->time, QDateTime(saturday, QTime(10, 0)));
+    EXPECT_EQ(cal.calendar()->photographers()[back->photographer].name, QStringLiteral("周敏"));
     cal.setView(CalendarView::Month);
     ASSERT_TRUE(cal.waitForRead());
     EXPECT_EQ(cal.calendar()->shoots().size(), 3);
     const QDate clicked = cal.calendar()->dayAt(QPoint(5 * cal.calendar()->width() / 7 + 10, 40 + 3 * 60));
     EXPECT_EQ(clicked.dayOfWeek(), 6);
+}
+
+TEST(TfrmShootCalendar, ReadsTheWeekOffTheWindowsThread)
+{
+    test::OrderStudio s(true); // a file: the reader opens a connection of its own
+    s.exec(QStringLiteral("INSERT INTO U_Sale (ID, Closed, Code, Name, ChildName, NameID) VALUES (1, 0, 'YY001', '李娜', '李宝宝', 1)"));
+    s.exec(QStringLiteral("INSERT INTO U_SaleD (ID, Closed, MasterID, CameristID, Camerist, ReserveDate) "
+                          "VALUES (1, 0, 1, 41, '陈晓', '2026-06-20 10:00')"));
+    FrameworkContext ctx;
+    ctx.db = &s.db();
+    TfrmShootCalendar cal(ctx);
+    cal.setDate(QDate(2026, 6, 18));
+    // The constructor and the date change returned before the rows were read.
+    EXPECT_TRUE(cal.calendar()->shoots().isEmpty());
+    EXPECT_EQ(cal.lblSummary->text(), QStringLiteral("正在读取预约..."));
+    ASSERT_TRUE(cal.waitForRead());
+    ASSERT_EQ(cal.calendar()->shoots().size(), 1);
+    EXPECT_EQ(cal.calendar()->shoots()[0].member, QStringLiteral("李娜"));
 }
