@@ -111,7 +111,7 @@ QString CalendarShoot::photographerKey() const
     return name.isEmpty() ? QString() : QStringLiteral("n:") + name;
 }
 
-QList<CalendarPhotographer> calendarPhotographers(const QList<CalendarShoot> &shoots)
+QList<CalendarPhotographer> calendarPhotographers(const QList<CalendarShoot> &shoots, const QList<CalendarPhotographer> &staff)
 {
     QList<CalendarPhotographer> out;
     QSet<QString> seen;
@@ -127,6 +127,11 @@ QList<CalendarPhotographer> calendarPhotographers(const QList<CalendarShoot> &sh
         seen.insert(key);
         out << CalendarPhotographer{key, sh.cameristId, sh.camerist.trimmed()};
     }
+    for (const CalendarPhotographer &p : staff)
+        if (!p.key.isEmpty() && !seen.contains(p.key)) {
+            seen.insert(p.key);
+            out << p;
+        }
     std::sort(out.begin(), out.end(), [](const CalendarPhotographer &a, const CalendarPhotographer &b) {
         const int c = collation::compare(a.name, b.name);
         return c != 0 ? c < 0 : a.key < b.key;
@@ -140,6 +145,23 @@ QString calendarShootsSql(const CalendarRange &range, const QString &scope)
 {
     // A range on the reservation itself, so its index finds the days.
     return s("ShootsSql").arg(dayLiteral(range.first), dayLiteral(range.last.addDays(1)), scope);
+}
+
+QString activePhotographersSql(const CalendarRange &range)
+{
+    // One look-up per person in the photographer's own index.
+    return s("ActivePhotographersSql")
+        .arg(dayLiteral(range.first.addDays(-kActiveDays)), dayLiteral(range.last.addDays(kActiveDays + 1)));
+}
+
+bool readActivePhotographers(Connection &conn, const CalendarRange &range, QList<CalendarPhotographer> *out)
+{
+    out->clear();
+    return conn.forEachRowView(activePhotographersSql(range), [&](const RowView &row) {
+        const qint64 id = row.integer(0);
+        *out << CalendarPhotographer{QString::number(id), id, row.string(1).trimmed()};
+        return true;
+    });
 }
 
 CalendarShoot calendarShootOf(qint64 id, qint64 orderId, qint64 cameristId, const QString &camerist,

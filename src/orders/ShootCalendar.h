@@ -64,7 +64,17 @@ struct CalendarPhotographer {
     qint64 id = 0;
     QString name;
 };
-QList<CalendarPhotographer> calendarPhotographers(const QList<CalendarShoot> &shoots);
+// Staff who photograph but have nothing in the shown days (staff, from
+// readActivePhotographers) get an empty column too: that is where the desk sees
+// who is free.
+QList<CalendarPhotographer> calendarPhotographers(const QList<CalendarShoot> &shoots,
+                                                  const QList<CalendarPhotographer> &staff = {});
+
+// Staff still with the studio who have a reservation within kActiveDays of the
+// shown days, by ID and current name.
+constexpr int kActiveDays = 60;
+QString activePhotographersSql(const CalendarRange &range);
+bool readActivePhotographers(Connection &conn, const CalendarRange &range, QList<CalendarPhotographer> *out);
 
 // Shoots reserved in [range.first, range.last], in time order; scope is the
 // person's data scope on orders (" AND (...)", or empty).
@@ -72,6 +82,7 @@ QString calendarShootsSql(const CalendarRange &range, const QString &scope);
 struct CalendarRead {
     bool ok = false;
     QList<CalendarShoot> shoots;
+    QList<CalendarPhotographer> staff;   // when asked for
 };
 CalendarRead readCalendarShoots(Connection &conn, const QString &sql, const ReadControl *control = nullptr);
 // A shoot from the values of one row (the stage dates only as filled or not):

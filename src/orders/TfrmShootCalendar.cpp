@@ -227,14 +227,17 @@ void TfrmShootCalendar::reload()
     if (!m_reader)
         return;
     lblSummary->setText(s("Loading"));
-    const QString sql = calendarShootsSql(calendarRange(m_view, m_date), m_scope);
+    const CalendarRange range = calendarRange(m_view, m_date);
+    const QString sql = calendarShootsSql(range, m_scope);
     const int slot = m_slot;
     QPointer<TfrmShootCalendar> self(this);
     m_reader->replace(
-        [sql, slot](Connection &conn, const ReadControl &control) {
+        [sql, slot, range](Connection &conn, const ReadControl &control) {
             CalendarRead r = readCalendarShoots(conn, sql, &control);
             if (r.ok)
                 markDoubleBookings(r.shoots, slot);
+            if (r.ok && !control.cancelled())
+                r.ok = readActivePhotographers(conn, range, &r.staff);
             return r;
         },
         [self](CalendarRead r) {
@@ -246,6 +249,7 @@ void TfrmShootCalendar::reload()
                 return;
             }
             self->m_all = std::move(r.shoots);
+            self->m_staff = std::move(r.staff);
             self->showShoots();
         });
 }
@@ -258,8 +262,9 @@ void TfrmShootCalendar::showShoots()
     for (const CalendarShoot &sh : m_all)
         if (m_stage < 0 || int(sh.stage) == m_stage)
             shown << sh;
-    // Every photographer of the shown days keeps a column, so a shoot can be moved to a free one.
-    const QList<CalendarPhotographer> columns = calendarPhotographers(m_all);
+    // Every photographer of the shown days keeps a column whatever the filter, and so
+    // does one with nothing booked yet: the desk sees who is free and can move a shoot there.
+    const QList<CalendarPhotographer> columns = calendarPhotographers(m_all, m_staff);
     m_calendar->setNow(now());
     m_calendar->setContent(m_view, calendarRange(m_view, m_date), m_date, columns, shown);
     int clashes = 0;

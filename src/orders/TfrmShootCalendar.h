@@ -73,6 +73,7 @@ private:
     int m_slot = kDefaultSlotMinutes;
     QString m_scope;
     QList<CalendarShoot> m_all;
+    QList<CalendarPhotographer> m_staff;
     std::unique_ptr<BackgroundReader> m_reader;
     ShootCalendarView *m_calendar = nullptr;
     QScrollArea *m_scroll = nullptr;

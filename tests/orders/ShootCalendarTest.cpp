@@ -308,3 +308,23 @@ TEST(ShootMove, AFailureOrAStaleShootLeavesEverythingAsItWas)
     EXPECT_EQ(MoveShoot(s.db(), same).outcome, ShootMoveResult::Outcome::Unchanged);
     EXPECT_EQ(everyTable(s.conn()), before);
 }
+
+TEST(ShootCalendar, PhotographersWithNothingBookedThatWeekStillGetAColumn)
+{
+    CalendarStudio s;
+    s.exec(QStringLiteral("INSERT INTO U_Personnel (ID, Closed, Name) VALUES (43, -1, '离职摄影')"));
+    s.exec(QStringLiteral("INSERT INTO U_Personnel (ID, Closed, Name) VALUES (44, 0, '很久没拍')"));
+    s.exec(QStringLiteral("INSERT INTO U_Personnel (ID, Closed, Name) VALUES (45, 0, '前台')"));
+    s.shoot(1, QStringLiteral("2026-06-20 10:00"), 41);
+    s.shoot(2, QStringLiteral("2026-05-30 10:00"), 42);               // three weeks before: free this week
+    s.shoot(3, QStringLiteral("2026-06-10 10:00"), 43, QStringLiteral("离职摄影")); // left the studio
+    s.shoot(4, QStringLiteral("2026-02-01 10:00"), 44, QStringLiteral("很久没拍")); // long ago
+    const CalendarRange week = calendarRange(CalendarView::Week, QDate(2026, 6, 20));
+    const CalendarRead r = readCalendarShoots(s.conn(), calendarShootsSql(week, QString()));
+    QList<CalendarPhotographer> staff;
+    ASSERT_TRUE(readActivePhotographers(s.conn(), week, &staff));
+    QStringList names;
+    for (const CalendarPhotographer &p : calendarPhotographers(r.shoots, staff))
+        names << p.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("陈晓"), QStringLiteral("周敏")}));
+}
