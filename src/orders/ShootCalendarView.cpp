@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <algorithm>
+#include <array>
 
 namespace tyke {
 
@@ -30,7 +31,7 @@ StageColors stageColors(ShootStage st)
     case ShootStage::Taken: return {QColor(0xfd, 0xe7, 0xcf), QColor(0xd9, 0x82, 0x2b)};
     case ShootStage::Selected: return {QColor(0xea, 0xdc, 0xf6), QColor(0x8a, 0x4f, 0xc0)};
     case ShootStage::Designed: return {QColor(0xd5, 0xf0, 0xea), QColor(0x1f, 0x9a, 0x84)};
-    case ShootStage::Published: return {QColor(0xd9, 0xee, 0xf7), QColor(0x2a, 0x8b, 0xb5)};
+    case ShootStage::Published: return {QColor(0xf7, 0xdc, 0xe8), QColor(0xb8, 0x48, 0x7a)};
     case ShootStage::Got: return {QColor(0xe6, 0xe9, 0xe6), QColor(0x6f, 0x7f, 0x6f)};
     }
     return {Qt::white, Qt::gray};
@@ -425,11 +426,16 @@ void ShootCalendarView::paintMonth(QPainter &p)
         p.drawText(QRect(c * cw, 0, cw, kHeader), Qt::AlignCenter, QStringLiteral("周") + names.value(c));
     // Shoots and double bookings per day.
     QHash<QDate, QPair<int, int>> perDay;
+    QHash<QDate, std::array<int, kShootStageCount>> perStage;
     for (const CalendarShoot &sh : m_shoots) {
         auto &n = perDay[sh.day];
         ++n.first;
         if (sh.doubleBooked)
             ++n.second;
+        auto it = perStage.find(sh.day);
+        if (it == perStage.end())
+            it = perStage.insert(sh.day, std::array<int, kShootStageCount>{});
+        ++(*it)[int(sh.stage)];
     }
     QFont big = font();
     big.setPointSizeF(font().pointSizeF() * 1.25);
@@ -465,9 +471,25 @@ void ShootCalendarView::paintMonth(QPainter &p)
                 p.setRenderHint(QPainter::Antialiasing, false);
                 p.setPen(QColor(0x1d, 0x3f, 0x6e));
                 p.drawText(pill.adjusted(6, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, s("MonthCount").arg(n.first));
+                // How far the day's shoots have come, a coloured mark and a number per stage.
+                int x = cell.left() + 8;
+                const int y = pill.bottom() + 5;
+                const std::array<int, kShootStageCount> stages = perStage.value(day);
+                const QFontMetrics fm(font());
+                for (int st = 0; st < kShootStageCount; ++st) {
+                    if (stages[st] == 0)
+                        continue;
+                    const QString t = QString::number(stages[st]);
+                    if (x + 12 + fm.horizontalAdvance(t) > cell.right() - 4)
+                        break;
+                    p.fillRect(QRect(x, y + 5, 8, 8), stageColors(ShootStage(st)).bar);
+                    p.setPen(QColor(0x3a, 0x44, 0x50));
+                    p.drawText(QRect(x + 11, y, fm.horizontalAdvance(t) + 2, 18), Qt::AlignLeft | Qt::AlignVCenter, t);
+                    x += 11 + fm.horizontalAdvance(t) + 8;
+                }
                 if (n.second > 0) {
                     p.setPen(kClash);
-                    p.drawText(QRect(cell.left() + 8, pill.bottom() + 4, cell.width() - 16, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                    p.drawText(QRect(cell.left() + 8, y + 20, cell.width() - 16, 20), Qt::AlignLeft | Qt::AlignVCenter,
                                s("MonthClash").arg(n.second));
                 }
             }
