@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -252,6 +253,15 @@ void TfrmShootCalendar::reload()
             self->m_staff = std::move(r.staff);
             self->showShoots();
         });
+}
+
+void TfrmShootCalendar::showEvent(QShowEvent *event)
+{
+    TfrmPage::showEvent(event);
+    // Back on the calendar's tab: orders may have been booked or moved in other pages meanwhile.
+    if (m_shownBefore && !event->spontaneous())
+        reload();
+    m_shownBefore = true;
 }
 
 bool TfrmShootCalendar::waitForRead(int timeoutMs) { return !m_reader || m_reader->wait(timeoutMs); }

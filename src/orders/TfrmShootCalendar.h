@@ -63,6 +63,9 @@ signals:
     void shootsShown();
     void workEditOpened(tyke::TfrmWorkEdit *editor);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showShoots();
     void updateTitle();
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<BackgroundReader> m_reader;
     ShootCalendarView *m_calendar = nullptr;
     QScrollArea *m_scroll = nullptr;
+    bool m_shownBefore = false;
 };
 
 } // namespace tyke

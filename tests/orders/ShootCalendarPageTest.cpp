@@ -10,7 +10,9 @@
 #include "orders/TfrmShootCalendar.h"
 #include "orders/TfrmWorkEdit.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -157,6 +159,26 @@ TEST(TfrmShootCalendar, BookSeeMoveAndOpenAsTheDeskWould)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->time, QDateTime(saturday, QTime(10, 0)));
     EXPECT_EQ(cal.calendar()->photographers()[back->photographer].name, QStringLiteral("周敏"));
+
+    // Dragged with the mouse by its middle, down to where 张伟's 14:00 block begins: 李娜 goes to 14:00.
+    const QRect zh14 = cal.calendar()->blockRect(s.indexOf(cal, QStringLiteral("张伟")));
+    const QPoint grab = li10.center(), drop = grab + QPoint(0, zh14.top() - li10.top());
+    auto mouse = [&](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(cal.calendar()->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(cal.calendar(), &e);
+    };
+    s.msgs.asked.clear();
+    s.msgs.answer = true;
+    mouse(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    mouse(QEvent::MouseMove, grab + QPoint(0, 20), Qt::LeftButton);
+    mouse(QEvent::MouseMove, drop, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, drop, Qt::NoButton);
+    ASSERT_EQ(s.msgs.asked.size(), 1);
+    EXPECT_TRUE(s.msgs.asked[0].contains(QStringLiteral("14:00"))) << s.msgs.asked[0].toStdString();
+    ASSERT_TRUE(cal.waitForRead());
+    EXPECT_EQ(s.t.scalar(QStringLiteral("SELECT ReserveDate FROM U_SaleD INNER JOIN U_Sale ON U_SaleD.MasterID = U_Sale.ID "
+                                        "WHERE U_Sale.Code = 'YY001'")).toDateTime(),
+              QDateTime(saturday, QTime(14, 0)));
     cal.setView(CalendarView::Month);
     ASSERT_TRUE(cal.waitForRead());
     EXPECT_EQ(cal.calendar()->shoots().size(), 3);
@@ -180,4 +202,13 @@ TEST(TfrmShootCalendar, ReadsTheWeekOffTheWindowsThread)
     ASSERT_TRUE(cal.waitForRead());
     ASSERT_EQ(cal.calendar()->shoots().size(), 1);
     EXPECT_EQ(cal.calendar()->shoots()[0].member, QStringLiteral("李娜"));
+
+    // Booked in another page meanwhile: coming back to the calendar's tab shows it.
+    cal.show();
+    cal.hide();
+    s.exec(QStringLiteral("INSERT INTO U_SaleD (ID, Closed, MasterID, CameristID, Camerist, ReserveDate) "
+                          "VALUES (2, 0, 1, 41, '陈晓', '2026-06-21 15:00')"));
+    cal.show();
+    ASSERT_TRUE(cal.waitForRead());
+    EXPECT_EQ(cal.calendar()->shoots().size(), 2);
 }
