@@ -290,6 +290,10 @@ void ShootCalendarView::paintEvent(QPaintEvent *)
     case CalendarView::Week: paintWeek(p); break;
     case CalendarView::Month: paintMonth(p); break;
     }
+    if (m_shoots.isEmpty() && m_view != CalendarView::Month) {
+        p.setPen(QColor(0x80, 0x88, 0x92));
+        p.drawText(QRect(0, kHeader, width(), 120), Qt::AlignCenter, s("Empty"));
+    }
     if (m_dragging && m_pressed >= 0 && m_pressed < m_shoots.size()) {
         const CalendarShoot &sh = m_shoots[m_pressed];
         if (const auto t = targetAt(m_dragPos, sh)) {
@@ -355,10 +359,6 @@ void ShootCalendarView::paintDay(QPainter &p)
     p.fillRect(QRect(0, 0, kDayGutter, kHeader), today ? kToday : kHeaderFill);
     p.setPen(QColor(0x22, 0x2b, 0x36));
     p.drawText(QRect(0, 0, kDayGutter, kHeader), Qt::AlignCenter, weekDayName(m_range.first));
-    if (m_photographers.isEmpty()) {
-        p.setPen(QColor(0x80, 0x80, 0x80));
-        p.drawText(rect().adjusted(0, kHeader, 0, 0), Qt::AlignCenter, s("Summary").arg(0).arg(0));
-    }
     p.setRenderHint(QPainter::Antialiasing, true);
     for (int i = 0; i < m_shoots.size(); ++i)
         if (!m_blocks[i].isEmpty())
