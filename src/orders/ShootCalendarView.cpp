@@ -233,6 +233,11 @@ QRect ShootCalendarView::weekRow(const QDate &day) const
 
 int ShootCalendarView::blockAt(const QPoint &pos) const
 {
+    // Blocks scrolled under the column names or the gutter are out of reach there.
+    const QRect vis = visibleArea();
+    const int gutter = m_view == CalendarView::Day ? kDayGutter : kWeekGutter;
+    if (pos.y() < vis.top() + kHeader || pos.x() < vis.left() + gutter)
+        return -1;
     for (int i = int(m_blocks.size()) - 1; i >= 0; --i)
         if (m_blocks[i].contains(pos))
             return i;
@@ -245,7 +250,7 @@ std::optional<ShootCalendarView::Target> ShootCalendarView::targetAt(const QPoin
         return std::nullopt;
     const int gutter = m_view == CalendarView::Day ? kDayGutter : kWeekGutter;
     const int col = (pos.x() - gutter) / columnWidth();
-    if (pos.x() < gutter || col < 0 || col >= m_photographers.size())
+    if (pos.x() < visibleArea().left() + gutter || col < 0 || col >= m_photographers.size())
         return std::nullopt;
     Target t;
     t.photographer = col;
@@ -285,9 +290,10 @@ void ShootCalendarView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     p.setRenderHint(QPainter::Antialiasing, false);
+    const QRect vis = visibleArea();
     switch (m_view) {
-    case CalendarView::Day: paintDay(p); break;
-    case CalendarView::Week: paintWeek(p); break;
+    case CalendarView::Day: paintDay(p, vis); break;
+    case CalendarView::Week: paintWeek(p, vis); break;
     case CalendarView::Month: paintMonth(p); break;
     }
     if (m_shoots.isEmpty() && m_view != CalendarView::Month) {
@@ -319,66 +325,92 @@ void ShootCalendarView::paintEvent(QPaintEvent *)
     }
 }
 
-void ShootCalendarView::paintColumnHeaders(QPainter &p, int left) const
+QRect ShootCalendarView::visibleArea() const
+{
+    const QRect r = visibleRegion().boundingRect();
+    return r.isEmpty() ? rect() : r;
+}
+
+void ShootCalendarView::paintColumnLines(QPainter &p, int left) const
 {
     const int cw = columnWidth();
-    p.fillRect(QRect(0, 0, width(), kHeader), kHeaderFill);
+    p.setPen(kGrid);
+    for (int c = 0; c <= m_photographers.size(); ++c)
+        p.drawLine(left + c * cw, 0, left + c * cw, height());
+}
+
+void ShootCalendarView::paintColumnHeaders(QPainter &p, int left, int top) const
+{
+    // The band stays at the top of what is scrolled into view.
+    const int cw = columnWidth();
+    p.fillRect(QRect(0, top, width(), kHeader), kHeaderFill);
     QFont bold = font();
     bold.setBold(true);
     p.setFont(bold);
     for (int c = 0; c < m_photographers.size(); ++c) {
-        const QRect r(left + c * cw, 0, cw, kHeader);
+        const QRect r(left + c * cw, top, cw, kHeader);
         p.setPen(m_photographers[c].key.isEmpty() ? QColor(0x80, 0x80, 0x80) : QColor(0x22, 0x2b, 0x36));
         p.drawText(r.adjusted(6, 0, -6, 0), Qt::AlignCenter, m_photographers[c].name);
         p.setPen(kGrid);
-        p.drawLine(r.left(), 0, r.left(), height());
+        p.drawLine(r.left(), top, r.left(), top + kHeader);
     }
     p.setFont(font());
     p.setPen(kGrid);
-    p.drawLine(0, kHeader - 1, width(), kHeader - 1);
+    p.drawLine(0, top + kHeader - 1, width(), top + kHeader - 1);
 }
 
-void ShootCalendarView::paintDay(QPainter &p)
+void ShootCalendarView::paintDay(QPainter &p, const QRect &vis)
 {
     const bool today = m_now.isValid() && m_now.date() == m_range.first;
     if (today)
         p.fillRect(QRect(kDayGutter, kHeader, width() - kDayGutter, height() - kHeader), QColor(0xff, 0xfc, 0xf0));
-    // Hour and half-hour lines with the time in the gutter.
+    // Hour and half-hour lines.
     for (int h = m_firstHour; h <= m_lastHour; ++h) {
-        const int y = yOfMinute(h * 60);
         p.setPen(kGrid);
-        p.drawLine(kDayGutter, y, width(), y);
+        p.drawLine(kDayGutter, yOfMinute(h * 60), width(), yOfMinute(h * 60));
         if (h < m_lastHour) {
             p.setPen(QPen(kGrid, 1, Qt::DotLine));
             p.drawLine(kDayGutter, yOfMinute(h * 60 + 30), width(), yOfMinute(h * 60 + 30));
-            p.setPen(QColor(0x5a, 0x66, 0x75));
-            p.drawText(QRect(0, y + 2, kDayGutter - 8, 18), Qt::AlignRight | Qt::AlignTop, hhmm(h * 60));
         }
     }
-    paintColumnHeaders(p, kDayGutter);
-    p.fillRect(QRect(0, 0, kDayGutter, kHeader), today ? kToday : kHeaderFill);
-    p.setPen(QColor(0x22, 0x2b, 0x36));
-    p.drawText(QRect(0, 0, kDayGutter, kHeader), Qt::AlignCenter, weekDayName(m_range.first));
+    paintColumnLines(p, kDayGutter);
     p.setRenderHint(QPainter::Antialiasing, true);
     for (int i = 0; i < m_shoots.size(); ++i)
         if (!m_blocks[i].isEmpty())
             paintBlock(p, m_blocks[i], m_shoots[i], false);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // The time gutter stays at the left of what is scrolled into view.
+    const int gx = vis.left();
+    p.fillRect(QRect(gx, 0, kDayGutter, height()), Qt::white);
+    p.setPen(QColor(0x5a, 0x66, 0x75));
+    for (int h = m_firstHour; h < m_lastHour; ++h)
+        p.drawText(QRect(gx, yOfMinute(h * 60) + 2, kDayGutter - 8, 18), Qt::AlignRight | Qt::AlignTop, hhmm(h * 60));
+    p.setPen(kGrid);
+    p.drawLine(gx + kDayGutter, 0, gx + kDayGutter, height());
     // The time now, across the day.
     if (today) {
         const int minute = m_now.time().hour() * 60 + m_now.time().minute();
         if (minute >= m_firstHour * 60 && minute <= m_lastHour * 60) {
             const int y = yOfMinute(minute);
+            p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(QPen(kClash, 2));
-            p.drawLine(kDayGutter - 6, y, width(), y);
+            p.drawLine(gx + kDayGutter - 6, y, width(), y);
             p.setBrush(kClash);
-            p.drawEllipse(QPoint(kDayGutter - 6, y), 4, 4);
+            p.drawEllipse(QPoint(gx + kDayGutter - 6, y), 4, 4);
+            p.setBrush(Qt::NoBrush);
+            p.setRenderHint(QPainter::Antialiasing, false);
         }
     }
+    paintColumnHeaders(p, kDayGutter, vis.top());
+    p.fillRect(QRect(gx, vis.top(), kDayGutter, kHeader), today ? kToday : kHeaderFill);
+    p.setPen(QColor(0x22, 0x2b, 0x36));
+    p.drawText(QRect(gx, vis.top(), kDayGutter, kHeader), Qt::AlignCenter, weekDayName(m_range.first));
 }
 
-void ShootCalendarView::paintWeek(QPainter &p)
+void ShootCalendarView::paintWeek(QPainter &p, const QRect &vis)
 {
     const int days = m_range.days();
+    const int gx = vis.left();
     for (int d = 0; d < days && d + 1 < m_rowTop.size(); ++d) {
         const QDate day = m_range.first.addDays(d);
         const QRect row(0, m_rowTop[d], width(), m_rowTop[d + 1] - m_rowTop[d]);
@@ -387,28 +419,39 @@ void ShootCalendarView::paintWeek(QPainter &p)
             p.fillRect(row, kToday);
         else if (day.dayOfWeek() >= 6)
             p.fillRect(row, QColor(0xfa, 0xfb, 0xfd));
-        p.fillRect(QRect(0, row.top(), kWeekGutter, row.height()), today ? QColor(0xff, 0xe9, 0xa8) : kHeaderFill);
-        QFont f = font();
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(today ? QColor(0x8a, 0x5a, 0x00) : QColor(0x22, 0x2b, 0x36));
-        p.drawText(QRect(8, row.top() + 6, kWeekGutter - 12, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   weekDayName(day) + QLatin1Char(' ') + day.toString(QStringLiteral("M/d")));
-        p.setFont(font());
-        if (today) {
-            p.drawText(QRect(8, row.top() + 26, kWeekGutter - 12, 20), Qt::AlignLeft | Qt::AlignVCenter, s("Today"));
-        }
         p.setPen(kGrid);
         p.drawLine(0, row.bottom(), width(), row.bottom());
     }
-    paintColumnHeaders(p, kWeekGutter);
-    p.fillRect(QRect(0, 0, kWeekGutter, kHeader), kHeaderFill);
-    p.setPen(QColor(0x5a, 0x66, 0x75));
-    p.drawLine(kWeekGutter, 0, kWeekGutter, height());
+    paintColumnLines(p, kWeekGutter);
     p.setRenderHint(QPainter::Antialiasing, true);
     for (int i = 0; i < m_shoots.size(); ++i)
         if (!m_blocks[i].isEmpty())
             paintBlock(p, m_blocks[i], m_shoots[i], true);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // The days stay at the left of what is scrolled into view.
+    for (int d = 0; d < days && d + 1 < m_rowTop.size(); ++d) {
+        const QDate day = m_range.first.addDays(d);
+        const QRect cell(gx, m_rowTop[d], kWeekGutter, m_rowTop[d + 1] - m_rowTop[d]);
+        const bool today = m_now.isValid() && m_now.date() == day;
+        p.fillRect(cell, today ? QColor(0xff, 0xe9, 0xa8) : kHeaderFill);
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(today ? QColor(0x8a, 0x5a, 0x00) : QColor(0x22, 0x2b, 0x36));
+        p.drawText(QRect(gx + 8, cell.top() + 6, kWeekGutter - 12, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                   weekDayName(day) + QLatin1Char(' ') + day.toString(QStringLiteral("M/d")));
+        p.setFont(font());
+        if (today)
+            p.drawText(QRect(gx + 8, cell.top() + 26, kWeekGutter - 12, 20), Qt::AlignLeft | Qt::AlignVCenter, s("Today"));
+        p.setPen(kGrid);
+        p.drawLine(gx, cell.bottom(), gx + kWeekGutter, cell.bottom());
+    }
+    p.setPen(QColor(0x5a, 0x66, 0x75));
+    p.drawLine(gx + kWeekGutter, 0, gx + kWeekGutter, height());
+    paintColumnHeaders(p, kWeekGutter, vis.top());
+    p.fillRect(QRect(gx, vis.top(), kWeekGutter, kHeader), kHeaderFill);
+    p.setPen(QColor(0x5a, 0x66, 0x75));
+    p.drawLine(gx + kWeekGutter, vis.top(), gx + kWeekGutter, vis.top() + kHeader);
 }
 
 void ShootCalendarView::paintMonth(QPainter &p)
@@ -622,7 +665,10 @@ bool ShootCalendarView::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const int i = blockAt(help->pos());
         if (i < 0) {
-            QToolTip::hideText();
+            if (m_hint.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), m_hint, this);
             return true;
         }
         const CalendarShoot &sh = m_shoots[i];

@@ -28,6 +28,8 @@ public:
     void setSlotMinutes(int minutes);
     // Dragging a block moves it (false: blocks stay where they are).
     void setMovable(bool movable) { m_movable = movable; }
+    // The tooltip over empty space: how to use the view.
+    void setHint(const QString &hint) { m_hint = hint; }
 
     CalendarView view() const { return m_view; }
     const QList<CalendarShoot> &shoots() const { return m_shoots; }
@@ -70,11 +72,14 @@ private:
     int yOfMinute(int minute) const;
     int blockAt(const QPoint &pos) const;
     QPoint dropPoint(const QPoint &pos) const;
-    void paintDay(class QPainter &p);
-    void paintWeek(QPainter &p);
+    void paintDay(class QPainter &p, const QRect &vis);
+    void paintWeek(QPainter &p, const QRect &vis);
     void paintMonth(QPainter &p);
     void paintBlock(QPainter &p, const QRect &r, const CalendarShoot &sh, bool compact) const;
-    void paintColumnHeaders(QPainter &p, int left) const;
+    void paintColumnHeaders(QPainter &p, int left, int top) const;
+    void paintColumnLines(QPainter &p, int left) const;
+    // The part of the widget scrolled into view (all of it when not in a scroll area).
+    QRect visibleArea() const;
 
     static constexpr int kHeader = 34;
     static constexpr int kDayGutter = 58;
@@ -90,6 +95,7 @@ private:
     QDateTime m_now;
     int m_slot = kDefaultSlotMinutes;
     bool m_movable = true;
+    QString m_hint;
     int m_firstHour = 8, m_lastHour = 21;  // day view: [first, last)
     QList<int> m_rowTop;                    // week view: top of each day's row, and the bottom
     QList<QRect> m_blocks;                  // parallel to m_shoots

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,12 +117,8 @@ TfrmShootCalendar::TfrmShootCalendar(FrameworkContext &context, QWidget *parent)
     root->addLayout(bar);
 
     auto *info = new QHBoxLayout;
-    lblHint = new QLabel(s("Hint"), this);
-    lblHint->setStyleSheet(QStringLiteral("color: #5a6675;"));
     lblSummary = new QLabel(this);
     lblSummary->setStyleSheet(QStringLiteral("color: #1d3f6e;"));
-    info->addWidget(lblHint);
-    info->addSpacing(16);
     // What the colours of the blocks mean.
     QString legend;
     for (int st = 0; st < kShootStageCount; ++st)
@@ -143,6 +140,9 @@ TfrmShootCalendar::TfrmShootCalendar(FrameworkContext &context, QWidget *parent)
     m_scroll->setWidget(m_calendar);
     m_scroll->setFrameShape(QFrame::StyledPanel);
     root->addWidget(m_scroll, 1);
+    // The column names and the days stay in place while the rest scrolls: repaint, not shift.
+    for (QScrollBar *scrollBar : {m_scroll->horizontalScrollBar(), m_scroll->verticalScrollBar()})
+        connect(scrollBar, &QScrollBar::valueChanged, m_calendar, qOverload<>(&QWidget::update));
 
     connect(btnDay, &QToolButton::clicked, this, [this] { setView(CalendarView::Day); });
     connect(btnWeek, &QToolButton::clicked, this, [this] { setView(CalendarView::Week); });
@@ -210,7 +210,8 @@ void TfrmShootCalendar::setStageFilter(int stage)
 
 void TfrmShootCalendar::updateTitle()
 {
-    lblHint->setText(m_view == CalendarView::Month ? s("MonthHint") : s("Hint"));
+    // How to use the view, where the mouse is: over empty space.
+    m_calendar->setHint(m_view == CalendarView::Month ? s("MonthHint") : s("Hint"));
     const QLocale zh(QLocale::Chinese, QLocale::China);
     const CalendarRange r = calendarRange(m_view, m_date);
     switch (m_view) {

@@ -56,7 +56,7 @@ public:
     QToolButton *btnPrior = nullptr, *btnToday = nullptr, *btnNext = nullptr, *btnRefresh = nullptr;
     QDateEdit *edtDate = nullptr;
     QComboBox *cmbStage = nullptr;
-    QLabel *lblTitle = nullptr, *lblSummary = nullptr, *lblHint = nullptr;
+    QLabel *lblTitle = nullptr, *lblSummary = nullptr;
 
 signals:
     // The shown shoots arrived.

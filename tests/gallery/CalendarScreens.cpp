@@ -14,6 +14,8 @@
 #include "resources/StartingContent.h"
 #include "rights/TRightControl.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <random>
 
@@ -142,5 +144,17 @@ QWidget *calendarPage(CalendarView view, const QSize &size)
 GALLERY_SCREEN("calendar-week") { return calendarPage(CalendarView::Week, QSize(1280, 900)); }
 
 GALLERY_SCREEN("calendar-day") { return calendarPage(CalendarView::Day, QSize(1100, 880)); }
+
+// A smaller screen scrolled to the afternoon: the names and the hours stay in view.
+GALLERY_SCREEN("calendar-day-afternoon")
+{
+    QWidget *page = calendarPage(CalendarView::Day, QSize(760, 560));
+    if (auto *area = page->findChild<QScrollArea *>()) {
+        page->show();
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    }
+    return page;
+}
 
 GALLERY_SCREEN("calendar-month") { return calendarPage(CalendarView::Month, QSize(1100, 760)); }
