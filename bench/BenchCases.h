@@ -62,4 +62,9 @@ constexpr double kListMemoryTargetMB = 300;
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);
 
+// One week of the booking calendar on the generated studio (CalendarBench.cpp).
+void registerCalendarCases();
+// Both sides read the same shoots of each week; false on a difference.
+bool verifyCalendar();
+
 } // namespace tyke::bench

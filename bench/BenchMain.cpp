@@ -52,6 +52,8 @@ double ratioTarget(const std::string &caseName)
         return 5e-6; // seconds per statement
     if (starts("backup"))
         return 1.2;
+    if (starts("calendar_week/"))
+        return 1.25;
     return 0;
 }
 
@@ -116,11 +118,12 @@ int main(int argc, char **argv)
     bench::registerAnalysisCases();
     bench::registerBackupCases();
     bench::registerImportCases();
+    bench::registerCalendarCases();
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;
     const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel() & bench::verifyAnalyses() & bench::verifyBackup()
-                                  & bench::verifyOrderSave());
+                                  & bench::verifyOrderSave() & bench::verifyCalendar());
     if (!same)
         std::fprintf(stderr, "WARNING: some pairs differ; their ratios are not comparable\n");
 

@@ -11,6 +11,7 @@
 #include "orders/TfrmProductList.h"
 #include "orders/TfrmProductTypeEdit.h"
 #include "orders/TfrmSaleList.h"
+#include "orders/TfrmShootCalendar.h"
 #include "orders/TfrmWorkEdit.h"
 #include "shell/TStudioSession.h"
 
@@ -85,6 +86,10 @@ void RegisterOrderScreens(TStudioSession &studio)
         TfrmProductTypeEdit editor(ctx, &main);
         editor.start(TfrmProductTypeEdit::Browse, 0);
         RunModal(editor);
+    });
+    main.setActionHandler(QStringLiteral("actCalendar"), [&main] {
+        openListPage(main, QStringLiteral("actCalendar"), QStringLiteral("U_Sale"),
+                     [](FrameworkContext &ctx, QWidget *page) { return new TfrmShootCalendar(ctx, page); });
     });
 }
 

@@ -258,6 +258,9 @@ SchemaDefinition studioMainSchema()
                                               "CREATE INDEX IX_Member_Closed_Name ON U_Member(Closed, Name COLLATE %1);"
                                               "CREATE INDEX IX_Member_NameOrder ON U_Member(Name COLLATE %1)")
                                    .arg(QLatin1String(collation::kName))});
+    // The booking calendar and the order editor look a photographer's reservations
+    // up around a time.
+    s.migrations.push_back({9, QStringLiteral("CREATE INDEX IX_SaleD_Camerist_ReserveDate ON U_SaleD(CameristID, ReserveDate)")});
     return s;
 }
 

@@ -56,6 +56,8 @@ const QList<RibbonActionDef> kActions = {
     {"actWeb", "TabHelp", "GroupHelp", 0, V::Always, "网", 180, true},
     {"actEmail", "TabHelp", "GroupHelp", 0, V::Always, "@", 30, true},
     {"actUpdate", "TabHelp", "GroupHelp", 0, V::Always, "新", 110, true},
+    // The booking calendar: seen by whoever may see the order list.
+    {"actCalendar", "TabCommon", "GroupBusiness", 6, V::Always, "历", 240, true},
 };
 
 const QList<QPair<QString, QStringList>> kTabs = {

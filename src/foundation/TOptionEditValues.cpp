@@ -33,6 +33,8 @@ TOptionEditValues TOptionEditValues::load(const TOptionStore &o, const QString &
     v.BackupPath = backupDir;
     for (size_t i = 0; i < remindKeys().size(); ++i)
         v.remindDays[i] = qBound(0, o.integer(QLatin1String(remindKeys()[i]), true, 0), 30);
+    const int slot = o.integer(QStringLiteral("ReserveSlotMinutes"), true, 60);
+    v.ReserveSlotMinutes = slot > 0 ? qBound(kSlotMin, slot, kSlotMax) : 60;
     return v;
 }
 
@@ -63,6 +65,7 @@ bool TOptionEditValues::save(TOptionStore &o)
         writes.append({QStringLiteral("BackupPath"), BackupPath});
     for (size_t i = 0; i < remindKeys().size(); ++i)
         writes.append({QLatin1String(remindKeys()[i]), QString::number(qBound(0, remindDays[i], 30))});
+    writes.append({QStringLiteral("ReserveSlotMinutes"), QString::number(qBound(kSlotMin, ReserveSlotMinutes, kSlotMax))});
     // The first failure has shown its message; the same fault would repeat it for every key.
     for (const auto &w : writes)
         if (!o.SetOption(w.first, w.second, true))

@@ -17,6 +17,9 @@ struct TOptionEditValues {
     bool UseAutoBackup = true;
     QString BackupPath;
     std::array<int, 11> remindDays{};
+    // The least time between two reservations of one photographer; closer ones are double bookings.
+    int ReserveSlotMinutes = 60;
+    static constexpr int kSlotMin = 5, kSlotMax = 480;
 
     // From the options, with the backup folder in use.
     static TOptionEditValues load(const TOptionStore &options, const QString &backupDir);

@@ -85,6 +85,22 @@ TfrmOptionEdit::TfrmOptionEdit(TOptionStore &options, const QString &backupDir, 
     rg->setColumnMinimumWidth(3, 18);
     root->addWidget(remind);
 
+    auto *booking = new QGroupBox(O(QStringLiteral("GroupBooking")), this);
+    auto *bg = new QHBoxLayout(booking);
+    auto *slotLabel = new QLabel(O(QStringLiteral("ReserveSlotMinutes")), booking);
+    m_slot = new QSpinBox(booking);
+    m_slot->setRange(TOptionEditValues::kSlotMin, TOptionEditValues::kSlotMax);
+    m_slot->setSingleStep(15);
+    m_slot->setValue(m_values.ReserveSlotMinutes);
+    m_slot->setAlignment(Qt::AlignRight);
+    m_slot->setMinimumWidth(64);
+    slotLabel->setBuddy(m_slot);
+    bg->addWidget(slotLabel);
+    bg->addWidget(m_slot);
+    bg->addWidget(new QLabel(O(QStringLiteral("MinutesSuffix")), booking));
+    bg->addStretch(1);
+    root->addWidget(booking);
+
     auto *buttons = new QDialogButtonBox(this);
     auto *ok = buttons->addButton(O(QStringLiteral("Ok")), QDialogButtonBox::AcceptRole);
     buttons->addButton(O(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
@@ -131,6 +147,7 @@ void TfrmOptionEdit::accept()
     m_values.BackupPath = m_backupPath->text();
     for (size_t i = 0; i < m_remind.size(); ++i)
         m_values.remindDays[i] = m_remind[i]->value();
+    m_values.ReserveSlotMinutes = m_slot->value();
     // A failed write has shown its message; the dialog closes all the same.
     m_values.save(m_options);
     QDialog::accept();

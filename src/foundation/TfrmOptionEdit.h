@@ -29,6 +29,7 @@ public:
     QCheckBox *chkUseBackup() const { return m_useBackup; }
     QLineEdit *edtBackupPath() const { return m_backupPath; }
     QSpinBox *remindBox(int i) const { return m_remind[size_t(i)]; }
+    QSpinBox *slotBox() const { return m_slot; }
 
 public slots:
     void accept() override;
@@ -45,6 +46,7 @@ private:
     QLineEdit *m_backupPath = nullptr;
     QPushButton *m_browse = nullptr;
     std::array<QSpinBox *, 11> m_remind{};
+    QSpinBox *m_slot = nullptr;
 };
 
 } // namespace tyke

@@ -22,6 +22,7 @@
 #include "rights/TRightControl.h"
 #include "members/TfrmVIPTypePicker.h"
 #include "members/VoucherForm.h"
+#include "orders/DoubleBookingWarning.h"
 #include "orders/OrderCalc.h"
 #include "orders/OrderLineModel.h"
 #include "orders/OrderPhotoModel.h"
@@ -424,6 +425,9 @@ bool TfrmWorkEdit::saveSteps(OrderSaveResult *result)
         ShowInformation(this, check.message);
         return false;
     }
+    // A photographer booked twice within a slot is warned about, not refused.
+    if (!ConfirmDoubleBookings(this, m_ctx, m_order))
+        return false;
     // Asked once: a member who has just named the old password to change it is not asked again.
     if (OrderNeedsSalePassword(m_order, m_ctx.option(QStringLiteral("UseSalePassword")) == QLatin1String("True"))
         && !m_passwordProven && !CheckSalePassword(*m_ctx.db, m_order.member.id, this, salePasswordRun))

@@ -193,12 +193,13 @@ TEST(ChineseOrder, AnOlderFileKeepsItsRowsAndGetsTheSortedIndex)
     const QString path = dir.filePath(QStringLiteral("studio.db"));
     // The file as it was before the name index came in.
     SchemaDefinition older = studioMainSchema();
-    older.migrations.pop_back();
+    while (!older.migrations.empty() && older.migrations.back().version >= 7)
+        older.migrations.pop_back();
     QString error;
     {
         auto c = Connection::open(path, older, nullptr, &error);
         ASSERT_TRUE(c) << error.toStdString();
-        ASSERT_EQ(c->schemaVersion(), studioMainSchema().version() - 1);
+        ASSERT_EQ(c->schemaVersion(), 6);
         for (int i = 0; i < kNames.size(); ++i)
             ASSERT_TRUE(c->execute(QStringLiteral("INSERT INTO U_Member (ID, Name, Closed) VALUES (%1, '%2', 0)").arg(i + 1).arg(kNames[i])));
     }

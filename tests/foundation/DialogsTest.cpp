@@ -46,6 +46,8 @@ TEST(OptionDialog, OpensWithStoredValuesAndWritesOnOk)
     dialog.edtBackupPath()->setText(QStringLiteral("/data/nightly"));
     dialog.chkUseRight()->setChecked(true);
     dialog.remindBox(10)->setValue(30);
+    EXPECT_EQ(dialog.slotBox()->value(), 60) << "no slot length stored: an hour";
+    dialog.slotBox()->setValue(45);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
@@ -55,6 +57,7 @@ TEST(OptionDialog, OpensWithStoredValuesAndWritesOnOk)
     EXPECT_TRUE(store.GetOption(QStringLiteral("DefaultSalePassword"), true).isEmpty());
     EXPECT_EQ(s(store.GetOption(QStringLiteral("BackupPath"), true)), "/data/nightly/");
     EXPECT_EQ(s(store.GetOption(QStringLiteral("DefaultBirthday270Remind"), true)), "30");
+    EXPECT_EQ(s(store.GetOption(QStringLiteral("ReserveSlotMinutes"), true)), "45");
     EXPECT_EQ(s(dialog.values().BackupPath), "/data/nightly/");
 }
 

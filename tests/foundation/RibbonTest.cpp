@@ -31,13 +31,14 @@ TEST(RibbonLayout, EveryActionHasItsCaptionGroupAndTab)
     } cases[] = {{"actPrior", "返回上页"},      {"actReserve", "预约开单"}, {"actNewMember", "会员注册"},
                  {"actCashInList", "收款管理"}, {"actRemindToday", "今日事项"}, {"actCheckList", "审核中心"},
                  {"actRight", "权限安全"},      {"actOption", "系统选项"}, {"actUpdate", "获取更新"},
-                 {"actSetCard", "设置读写卡器"}, {"actTouch", "联系记录"}};
+                 {"actSetCard", "设置读写卡器"}, {"actTouch", "联系记录"},
+                 {"actCalendar", "预约日历"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
         ASSERT_NE(main.action(QLatin1String(c.action)), nullptr);
         EXPECT_EQ(main.action(QLatin1String(c.action))->text().toStdString(), c.caption);
     }
-    EXPECT_EQ(RibbonLayout::actions().size(), 50);
+    EXPECT_EQ(RibbonLayout::actions().size(), 51);
     EXPECT_EQ(RibbonLayout::groups(QStringLiteral("TabCommon")).size(), 7);
     EXPECT_EQ(RibbonLayout::quickAccess().size(), 6);
 }
