@@ -142,6 +142,7 @@ TEST(TfrmShootCalendar, BookSeeMoveAndOpenAsTheDeskWould)
     QObject::connect(&cal, &TfrmShootCalendar::workEditOpened, [&](TfrmWorkEdit *e) { opened = e; });
     emit cal.calendar()->openRequested(s.indexOf(cal, QStringLiteral("王芳")));
     ASSERT_TRUE(opened);
+    ASSERT_TRUE(opened->waitForLoad(10000)); // the editor reads the order on its reader thread
     EXPECT_EQ(opened->stage(), OrderStage::TakePhotos);
     EXPECT_EQ(opened->edtCode->text(), QStringLiteral("YY002"));
     EXPECT_EQ(opened->edtName->text(), QStringLiteral("王芳"));
