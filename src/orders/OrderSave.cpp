@@ -1,6 +1,7 @@
 #include "orders/OrderSave.h"
 
 #include "engine/Database.h"
+#include "engine/WriteTransaction.h"
 #include "members/LedgerSql.h"
 #include "members/MemberPhotoStore.h"
 #include "members/MemberRules.h"
@@ -494,7 +495,7 @@ OrderSaveResult SaveOrder(Database &db, OrderModel &order, const OrderSaveSettin
     OrderSaveResult r;
     {
         // The write lock first: the reads below decide what is written.
-        Transaction tx(conn, conn.transactionDepth() == 0 ? Transaction::Immediate : Transaction::Nested);
+        Transaction tx(conn, writeKind(conn));
         if (!tx.isActive()) {
             r.message = messages::kWriteFailed;
             return r;
