@@ -111,6 +111,13 @@ public:
         return m_columns.value(table.toLower());
     }
     void clear() { m_loaded = false; }
+    QStringList tables() const
+    {
+        load();
+        QStringList out = m_columns.keys();
+        out.sort();
+        return out;
+    }
 
 private:
     void load() const
@@ -170,6 +177,8 @@ std::unique_ptr<PgConnection> PgConnection::open(const PgServer &server, QString
             *error = QString::fromUtf8(PQerrorMessage(c->m_pg)).trimmed();
         return nullptr;
     }
+    // The server's notices ("already exists, skipping") are not the user's business.
+    PQsetNoticeProcessor(c->m_pg, [](void *, const char *) {}, nullptr);
     c->m_types = std::make_unique<PgTypes>(c->m_pg);
     c->m_translator = std::make_unique<PgTranslator>(*c->m_types);
     // NOW() is the workstation's wall clock, as Jet's is.
@@ -230,6 +239,39 @@ void PgConnection::schemaChanged()
         PQclear(PQexec(m_pg, "DEALLOCATE ALL"));
         m_prepared.clear();
     }
+}
+
+qint64 PgConnection::nextId(const QString &table)
+{
+    m_error.clear();
+    if (m_depth == 0) {
+        setError(QStringLiteral("an ID is allocated inside the transaction of the save that uses it"), QString(), QString());
+        return 0;
+    }
+    if (!m_types->hasTable(table)) {
+        setError(QStringLiteral("no such table: ") + table, QString(), QString());
+        return 0;
+    }
+    const QString name = table.toLower();
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    // Two statements: the MAX must be read with a snapshot taken after the lock.
+    ResultSet rs;
+    if (!selectNative(QStringLiteral("SELECT pg_advisory_xact_lock(74620, hashtext('%1'))").arg(quoted), rs)
+        || !selectNative(QStringLiteral("SELECT COALESCE(MAX(\"id\"), 0) + 1 FROM \"%1\"").arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))), rs)
+        || rs.rowCount() != 1)
+        return 0;
+    return rs.value(0, 0).toLongLong();
+}
+
+QStringList PgConnection::tables() const
+{
+    return m_types->tables();
+}
+
+std::vector<QString> PgConnection::columnsOf(const QString &table) const
+{
+    return m_types->columnsOf(table);
 }
 
 Translation PgConnection::translate(const QString &jetSql)

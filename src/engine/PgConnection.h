@@ -9,6 +9,8 @@
 #include "engine/ResultSet.h"
 
 #include <QHash>
+#include <QStringList>
+#include <vector>
 #include <QString>
 #include <memory>
 
@@ -49,6 +51,17 @@ public:
     bool commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+
+    // The next free ID of a table (MAX(ID) + 1, 1 for an empty table; 0 on
+    // failure). Inside a transaction it holds the table's ID lock until that
+    // transaction ends, so two desks can never be handed the same ID: the second
+    // waits for the first to commit and then sees its rows. Outside a
+    // transaction it cannot promise that and refuses.
+    qint64 nextId(const QString &table);
+
+    // Tables and their columns (lower case, in stored order).
+    QStringList tables() const;
+    std::vector<QString> columnsOf(const QString &table) const;
 
     Translation translate(const QString &jetSql);
     const EngineError &lastError() const { return m_error; }

@@ -1,5 +1,9 @@
 #include "support/PgTestServer.h"
 
+#include "engine/StudioCopy.h"
+#include "resources/StartingContent.h"
+#include "support/TestDatabase.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -174,6 +178,34 @@ std::unique_ptr<PgConnection> PgTestServer::freshDatabase(QString *error)
         return nullptr;
     const QString name = QStringLiteral("studio_%1").arg(++m_databases);
     if (!admin->executeNative(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name))) {
+        if (error)
+            *error = admin->lastError().message;
+        return nullptr;
+    }
+    return PgConnection::open(server(name), error);
+}
+
+std::unique_ptr<PgConnection> PgTestServer::freshStudio(QString *error)
+{
+    auto admin = PgConnection::open(server(QStringLiteral("postgres")), error);
+    if (!admin)
+        return nullptr;
+    if (!m_studioTemplate) {
+        if (!admin->executeNative(QStringLiteral("CREATE DATABASE studio_template TEMPLATE template0 ENCODING 'UTF8'"))) {
+            if (error)
+                *error = admin->lastError().message;
+            return nullptr;
+        }
+        {
+            auto target = PgConnection::open(server(QStringLiteral("studio_template")), error);
+            auto source = freshMainConnection();
+            if (!target || !source || !copyStudioToPg(*source, mainDatabaseDefinition(), *target, nullptr, error))
+                return nullptr;
+        }
+        m_studioTemplate = true;
+    }
+    const QString name = QStringLiteral("studio_%1").arg(++m_databases);
+    if (!admin->executeNative(QStringLiteral("CREATE DATABASE %1 TEMPLATE studio_template").arg(name))) {
         if (error)
             *error = admin->lastError().message;
         return nullptr;

@@ -16,6 +16,9 @@ public:
     static PgTestServer *instance(QString *why);
     // A new empty database on the server and a connection to it.
     std::unique_ptr<PgConnection> freshDatabase(QString *error);
+    // A new database holding the studio's schema and starting content (copied
+    // from a fresh SQLite studio once, then cloned).
+    std::unique_ptr<PgConnection> freshStudio(QString *error);
     PgServer server(const QString &database) const;
 
     ~PgTestServer();
@@ -27,6 +30,7 @@ private:
     int m_port = 0;
     qint64 m_pid = 0;
     int m_databases = 0;
+    bool m_studioTemplate = false;
 };
 
 } // namespace tyke::test
