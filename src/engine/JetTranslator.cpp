@@ -27,7 +27,7 @@ Translation JetTranslator::translate(const QString &jetSql, bool bindValues) con
 
 Translation JetTranslator::translate(const QString &jetSql, bool bindValues, std::vector<LiteralSlot> *literalSlots) const
 {
-    return translateShaped<Shape, SqliteEmitter>(m_shapes, m_types, jetSql, bindValues, literalSlots, QLatin1Char('?'));
+    return translateShaped<Shape, SqliteEmitter>(m_shapes, m_types, jetSql, bindValues, literalSlots, QLatin1Char('?'), false);
 }
 
 } // namespace tyke

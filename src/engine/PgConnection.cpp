@@ -1,9 +1,12 @@
 #include "engine/PgConnection.h"
 
+#include "engine/PgEmitter.h"
+
 #include "engine/JetDate.h"
 #include "engine/PgFunctions.h"
 #include "engine/PgTranslator.h"
 
+#include <QLocale>
 #include <QTimeZone>
 #include <libpq-fe.h>
 #include <vector>
@@ -19,7 +22,7 @@ enum : Oid {
 };
 
 // The version of the jet_* functions this program installs; raised whenever the script changes.
-constexpr int kFunctionsVersion = 1;
+constexpr int kFunctionsVersion = 3;
 
 ColumnKind kindOfType(const QString &dataType)
 {
@@ -80,7 +83,9 @@ QByteArray paramText(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
-        return QByteArray::number(v.toDouble(), 'g', 17);
+        // The shortest text that reads back as the same double: 0.1 stays 0.1
+        // when the server takes it as numeric.
+        return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::QDateTime:
         return jetdate::canonical(v.toDateTime()).toUtf8();
     default:
@@ -92,7 +97,7 @@ QByteArray paramText(const QVariant &v)
 
 // Column kinds of the connected database, read from the server's catalogue once
 // and again after a schema change.
-class PgTypes : public TypeCatalog {
+class PgTypes : public jet::PgNameCatalog {
 public:
     explicit PgTypes(PGconn *pg) : m_pg(pg) {}
     ColumnKind kindOf(const QString &table, const QString &column) const override
@@ -110,11 +115,18 @@ public:
         load();
         return m_columns.value(table.toLower());
     }
+    QString canonicalName(const QString &name) const override
+    {
+        load();
+        return m_names.value(name.toLower(), name);
+    }
     void clear() { m_loaded = false; }
     QStringList tables() const
     {
         load();
-        QStringList out = m_columns.keys();
+        QStringList out;
+        for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
+            out << m_names.value(it.key(), it.key());
         out.sort();
         return out;
     }
@@ -127,15 +139,20 @@ private:
         m_loaded = true;
         m_kinds.clear();
         m_columns.clear();
+        m_names.clear();
         PGresult *r = PQexec(m_pg,
-                             "SELECT lower(table_name), lower(column_name), data_type FROM information_schema.columns "
-                             "WHERE table_schema = current_schema() ORDER BY table_name, ordinal_position");
+                             "SELECT table_name, column_name, data_type FROM information_schema.columns "
+                             "WHERE table_schema = current_schema() AND table_name NOT LIKE 'tyke\\_%' "
+                             "ORDER BY table_name, ordinal_position");
         if (PQresultStatus(r) == PGRES_TUPLES_OK) {
             for (int i = 0; i < PQntuples(r); ++i) {
                 const QString t = QString::fromUtf8(PQgetvalue(r, i, 0));
                 const QString c = QString::fromUtf8(PQgetvalue(r, i, 1));
-                m_kinds.insert(t + QLatin1Char('.') + c, kindOfType(QString::fromUtf8(PQgetvalue(r, i, 2))));
-                m_columns[t].push_back(c);
+                const QString tl = t.toLower();
+                m_kinds.insert(tl + QLatin1Char('.') + c.toLower(), kindOfType(QString::fromUtf8(PQgetvalue(r, i, 2))));
+                m_columns[tl].push_back(c);
+                m_names.insert(tl, t);
+                m_names.insert(c.toLower(), c);
             }
         } else {
             m_loaded = false;   // try again with the next statement
@@ -145,7 +162,8 @@ private:
     PGconn *m_pg;
     mutable bool m_loaded = false;
     mutable QHash<QString, ColumnKind> m_kinds;
-    mutable QHash<QString, std::vector<QString>> m_columns;
+    mutable QHash<QString, std::vector<QString>> m_columns;   // lower-case table -> columns as spelled
+    mutable QHash<QString, QString> m_names;                   // lower case -> as spelled
 };
 
 PgConnection::PgConnection() = default;
@@ -252,13 +270,15 @@ qint64 PgConnection::nextId(const QString &table)
         setError(QStringLiteral("no such table: ") + table, QString(), QString());
         return 0;
     }
-    const QString name = table.toLower();
-    QString quoted = name;
+    const QString name = m_types->canonicalName(table);
+    QString quoted = name.toLower();
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     // Two statements: the MAX must be read with a snapshot taken after the lock.
     ResultSet rs;
     if (!selectNative(QStringLiteral("SELECT pg_advisory_xact_lock(74620, hashtext('%1'))").arg(quoted), rs)
-        || !selectNative(QStringLiteral("SELECT COALESCE(MAX(\"id\"), 0) + 1 FROM \"%1\"").arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))), rs)
+        || !selectNative(QStringLiteral("SELECT COALESCE(MAX(\"%1\"), 0) + 1 FROM \"%2\"")
+                             .arg(m_types->canonicalName(QStringLiteral("ID")), QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))),
+                         rs)
         || rs.rowCount() != 1)
         return 0;
     return rs.value(0, 0).toLongLong();

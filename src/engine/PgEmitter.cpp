@@ -6,7 +6,9 @@ namespace tyke::jet {
 
 QString PgEmitter::ident(const QString &name) const
 {
-    return SqliteEmitter::ident(name.toLower());
+    if (const auto *names = dynamic_cast<const PgNameCatalog *>(&m_types))
+        return SqliteEmitter::ident(names->canonicalName(name));
+    return SqliteEmitter::ident(name);
 }
 
 QString PgEmitter::condValue(const QString &cond) const

@@ -3,16 +3,24 @@
 // timestamps, currency is numeric(19,4), LIKE needs a deterministic collation and
 // the jet_* functions come from PgFunctions.
 #pragma once
+#include "engine/JetTranslator.h"
 #include "engine/SqliteEmitter.h"
 
 namespace tyke::jet {
+
+// A catalogue that also knows how the server spells each table and column name
+// (names are matched without regard to case, as Jet does, and kept as created).
+class PgNameCatalog : public TypeCatalog {
+public:
+    virtual QString canonicalName(const QString &name) const = 0;
+};
 
 class PgEmitter : public SqliteEmitter {
 public:
     explicit PgEmitter(const TypeCatalog &types) : SqliteEmitter(types) {}
 
 protected:
-    // Names are folded to lower case: Jet matches them without regard to case.
+    // Names take the spelling the server has for them.
     QString ident(const QString &name) const override;
     QString condValue(const QString &cond) const override;
     QString truth(const Val &v) const override;
@@ -22,6 +30,10 @@ protected:
     QString catOf(const Val &a, const Val &b) const override;
     QString choose(const Val &c, const Val &a, const Val &b) const override;
     QString functionName(const char *name) const override;
+    // The expression keeps the case-insensitive collation of the columns it is
+    // made of; an explicit one would make it differ from the same expression in
+    // the select list, which PostgreSQL then refuses.
+    QString groupCollation() const override { return QString(); }
     QString asText(const Val &v) const override;
     bool like(const Expr &e, const Scope &s, Val &out) override;
     bool columnType(const ColumnDef &d, QString &out) override;

@@ -185,7 +185,13 @@ END $$;
 CREATE OR REPLACE FUNCTION jet_cdate(x timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
 CREATE OR REPLACE FUNCTION jet_cdate(x double precision) RETURNS timestamp LANGUAGE sql IMMUTABLE AS
 $$ SELECT (jet_day0() + make_interval(secs => round((x * 86400)::numeric)::double precision))::timestamp(0) $$;
-CREATE OR REPLACE FUNCTION jet_todate(x text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$ SELECT jet_cdate(x) $$;
+-- Text written into a date column must name a date.
+CREATE OR REPLACE FUNCTION jet_todate(x text) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS
+$$ DECLARE t timestamp := jet_cdate(x);
+BEGIN
+  IF x IS NOT NULL AND t IS NULL THEN RAISE EXCEPTION 'not a date: %', x; END IF;
+  RETURN t;
+END $$;
 CREATE OR REPLACE FUNCTION jet_todate(x timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
 CREATE OR REPLACE FUNCTION jet_todate(x double precision) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$ SELECT jet_cdate(x) $$;
 CREATE OR REPLACE FUNCTION jet_datevalue(x timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$ SELECT date_trunc('day', x) $$;
@@ -271,6 +277,26 @@ BEGIN
     ELSE RAISE EXCEPTION 'DatePart: invalid interval %', i;
   END CASE;
 END $$;
+
+-- Text where a date is expected is read as one (a text that names no date is an error).
+CREATE OR REPLACE FUNCTION jet_dateadd(i text, n double precision, t text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS
+$$ SELECT jet_dateadd(i, n, jet_todate(t)) $$;
+CREATE OR REPLACE FUNCTION jet_datediff(i text, a text, b text, fdw bigint DEFAULT 1, fwy bigint DEFAULT 1) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT jet_datediff(i, jet_todate(a), jet_todate(b), fdw, fwy) $$;
+CREATE OR REPLACE FUNCTION jet_datediff(i text, a text, b timestamp, fdw bigint DEFAULT 1, fwy bigint DEFAULT 1) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT jet_datediff(i, jet_todate(a), b, fdw, fwy) $$;
+CREATE OR REPLACE FUNCTION jet_datediff(i text, a timestamp, b text, fdw bigint DEFAULT 1, fwy bigint DEFAULT 1) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT jet_datediff(i, a, jet_todate(b), fdw, fwy) $$;
+CREATE OR REPLACE FUNCTION jet_datepart(i text, t text, fdw bigint DEFAULT 1, fwy bigint DEFAULT 1) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT jet_datepart(i, jet_todate(t), fdw, fwy) $$;
+CREATE OR REPLACE FUNCTION jet_weekday(t text, fdw bigint DEFAULT 1) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+$$ SELECT jet_weekday(jet_todate(t), fdw) $$;
+CREATE OR REPLACE FUNCTION jet_year(t text) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT jet_year(jet_todate(t)) $$;
+CREATE OR REPLACE FUNCTION jet_month(t text) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT jet_month(jet_todate(t)) $$;
+CREATE OR REPLACE FUNCTION jet_day(t text) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT jet_day(jet_todate(t)) $$;
+CREATE OR REPLACE FUNCTION jet_hour(t text) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT jet_hour(jet_todate(t)) $$;
+CREATE OR REPLACE FUNCTION jet_minute(t text) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT jet_minute(jet_todate(t)) $$;
+CREATE OR REPLACE FUNCTION jet_second(t text) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT jet_second(jet_todate(t)) $$;
 )SQL";
 
 // Format: date masks and number masks of Jet.

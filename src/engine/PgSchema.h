@@ -11,8 +11,7 @@ namespace tyke {
 
 class PgConnection;
 
-// One native SQLite schema step as PostgreSQL text: [Names] become lower-case
-// quoted names, CURRENCY numeric(19,4), DATETIME timestamp(0), YESNO smallint,
+// One native SQLite schema step as PostgreSQL text: names are quoted as spelled, CURRENCY numeric(19,4), DATETIME timestamp(0), YESNO smallint,
 // an INTEGER PRIMARY KEY an identity column (rows inserted without an ID get one).
 QString pgDdlFromSqlite(const QString &sqliteDdl);
 

@@ -16,7 +16,7 @@ PgTranslator::~PgTranslator() = default;
 
 Translation PgTranslator::translate(const QString &jetSql, bool bindValues) const
 {
-    return jet::translateShaped<Shape, jet::PgEmitter>(m_shapes, m_types, jetSql, bindValues, nullptr, QLatin1Char('$'));
+    return jet::translateShaped<Shape, jet::PgEmitter>(m_shapes, m_types, jetSql, bindValues, nullptr, QLatin1Char('$'), true);
 }
 
 } // namespace tyke

@@ -84,7 +84,8 @@ bool boundValues(const std::vector<LiteralSlot> &gaps, const std::vector<Token> 
 
 // Writes whose values may become parameters: a number in ORDER BY or GROUP BY
 // names a column, so statements with those keep their values in the text.
-QString boundTemplate(const Statement &st, const std::vector<QString> &parts, QChar paramMark)
+QString boundTemplate(const Statement &st, const std::vector<QString> &parts, const std::vector<LiteralSlot> &gaps,
+                      const std::vector<Token> &tokens, QChar paramMark, bool typedParams)
 {
     const bool write = st.kind == Statement::Update || st.kind == Statement::Delete
                        || (st.kind == Statement::Insert && !st.query);
@@ -95,8 +96,32 @@ QString boundTemplate(const Statement &st, const std::vector<QString> &parts, QC
         if (parts[i].contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive)
             || parts[i].contains(QLatin1String("GROUP BY"), Qt::CaseInsensitive))
             return QString();
-        if (i > 0)
-            sql += paramMark + QString::number(i);
+        if (i > 0) {
+            const QString param = paramMark + QString::number(i);
+            if (!typedParams) {
+                sql += param;
+            } else {
+                const LiteralSlot &g = gaps[i - 1];
+                const QString written = g.token >= 0 && size_t(g.token) < tokens.size() ? tokens[size_t(g.token)].text : QString();
+                const char *type = "text";
+                switch (g.form) {
+                case LiteralForm::Quote:
+                case LiteralForm::NumberAsText:
+                case LiteralForm::LikePattern: type = "text"; break;
+                case LiteralForm::DateLiteral:
+                case LiteralForm::DateText: type = "timestamp(0)"; break;
+                case LiteralForm::Money:
+                case LiteralForm::NumericString: type = "numeric"; break;
+                case LiteralForm::Verbatim:
+                    type = written.contains(QLatin1Char('.')) || written.contains(QLatin1Char('e'))
+                                   || written.contains(QLatin1Char('E'))
+                               ? "numeric"
+                               : "bigint";
+                    break;
+                }
+                sql += QStringLiteral("CAST(") + param + QStringLiteral(" AS ") + QLatin1String(type) + QLatin1Char(')');
+            }
+        }
         sql += parts[i];
     }
     return sql;

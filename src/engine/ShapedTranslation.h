@@ -22,13 +22,16 @@ bool render(const std::vector<QString> &parts, const std::vector<LiteralSlot> &g
 bool boundValues(const std::vector<LiteralSlot> &gaps, const std::vector<Token> &tokens, std::vector<QVariant> *values);
 // Writes whose values may become parameters, written with paramMark and the
 // parameter's number (?1 for SQLite, $1 for PostgreSQL); empty when they may not.
-QString boundTemplate(const Statement &st, const std::vector<QString> &parts, QChar paramMark);
+// With typedParams each parameter is cast to the type its literal has (a server
+// that infers parameter types cannot tell "-$1" apart otherwise).
+QString boundTemplate(const Statement &st, const std::vector<QString> &parts, const std::vector<LiteralSlot> &gaps,
+                      const std::vector<Token> &tokens, QChar paramMark, bool typedParams);
 
 // Shape: parts, gaps, columnKinds, boundSql (see JetTranslator::Shape).
 template <class Shape, class Emitter>
 Translation translateShaped(QHash<QString, std::shared_ptr<const Shape>> &shapes, const TypeCatalog &types,
                             const QString &jetSql, bool bindValues, std::vector<LiteralSlot> *literalSlots,
-                            QChar paramMark)
+                            QChar paramMark, bool typedParams = false)
 {
     if (literalSlots)
         literalSlots->clear();
@@ -80,7 +83,7 @@ Translation translateShaped(QHash<QString, std::shared_ptr<const Shape>> &shapes
         return out;
     }
     if (!out.isDdl)
-        shape->boundSql = boundTemplate(*st, shape->parts, paramMark);
+        shape->boundSql = boundTemplate(*st, shape->parts, shape->gaps, tokens, paramMark, typedParams);
     if (bindValues && !shape->boundSql.isEmpty()) {
         if (boundValues(shape->gaps, tokens, &out.values)) {
             out.sql = shape->boundSql;

@@ -358,7 +358,7 @@ bool SqliteEmitter::core(const SelectCore &c, const std::vector<OrderItem> *orde
             sql += g.sql;
             // Groups of text ignore case as Jet's do; columns carry NOCASE already.
             if (g.ty == Ty::Text && !g.textColumn)
-                sql += QStringLiteral(" COLLATE NOCASE");
+                sql += groupCollation();
         }
     }
     if (c.having) {

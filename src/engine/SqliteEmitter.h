@@ -65,6 +65,8 @@ protected:
     }
     // The engine's name of a function the table below maps a Jet function to.
     virtual QString functionName(const char *name) const { return QLatin1String(name); }
+    // Appended to a GROUP BY expression of text that is not a plain column.
+    virtual QString groupCollation() const { return QStringLiteral(" COLLATE NOCASE"); }
     virtual bool like(const Expr &e, const Scope &s, Val &out);
     virtual bool columnType(const ColumnDef &d, QString &out);
 

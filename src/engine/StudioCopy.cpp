@@ -108,7 +108,9 @@ bool copyStudioToPg(Connection &source, const SchemaDefinition &schema, PgConnec
         if (!target.hasTable(table))
             return fail(QStringLiteral("the server has no table %1").arg(table));
         const std::vector<QString> have = target.columnsOf(table);
-        const QSet<QString> known(have.begin(), have.end());
+        QSet<QString> known;
+        for (const QString &h : have)
+            known.insert(h.toLower());
         sqlite3_stmt *st = nullptr;
         const QByteArray info = "PRAGMA table_info(" + quoted(table).toUtf8() + ")";
         sqlite3_prepare_v2(db, info.constData(), -1, &st, nullptr);
@@ -119,7 +121,7 @@ bool copyStudioToPg(Connection &source, const SchemaDefinition &schema, PgConnec
                 continue;
             const QString type = pgTypeFor(source.columnKind(table, col));
             if (!target.executeNative(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                          .arg(quoted(table.toLower()), quoted(col.toLower()), type))) {
+                                          .arg(quoted(table), quoted(col), type))) {
                 sqlite3_finalize(st);
                 return fail(target.lastError().message);
             }
@@ -131,7 +133,7 @@ bool copyStudioToPg(Connection &source, const SchemaDefinition &schema, PgConnec
     }
     std::vector<CopiedTable> copied;
     for (const QString &table : tables) {
-        const QString pgTable = quoted(table.toLower());
+        const QString pgTable = quoted(table);
         ResultSet rs;
         if (!target.selectNative(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(pgTable), rs))
             return fail(target.lastError().message);
@@ -235,11 +237,20 @@ bool copyStudioToPg(Connection &source, const SchemaDefinition &schema, PgConnec
         if (rows != srcValues[0])
             return fail(QStringLiteral("%1: %2 rows read, %3 counted").arg(table).arg(rows).arg(srcValues[0]));
         // Rows inserted later without an ID are numbered after the copied ones.
-        if (rows > 0
-            && !target.executeNative(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), (SELECT MAX(\"id\") FROM %1)) "
-                                                    "WHERE pg_get_serial_sequence('%1', 'id') IS NOT NULL")
-                                         .arg(pgTable)))
-            return fail(target.lastError().message);
+        QString idColumn;
+        for (const QString &c : cols)
+            if (c.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                idColumn = c;
+        if (rows > 0 && !idColumn.isEmpty()) {
+            QString seqTable = pgTable;
+            seqTable.replace(QLatin1Char('\''), QLatin1String("''"));
+            QString seqColumn = idColumn;
+            seqColumn.replace(QLatin1Char('\''), QLatin1String("''"));
+            if (!target.executeNative(QStringLiteral("SELECT setval(s, (SELECT MAX(%1) FROM %2)) FROM "
+                                                     "(SELECT pg_get_serial_sequence('%3', '%4') AS s) q WHERE s IS NOT NULL")
+                                          .arg(quoted(idColumn), pgTable, seqTable, seqColumn)))
+                return fail(target.lastError().message);
+        }
         copied.push_back(std::move(t));
     }
     if (!target.commit())
