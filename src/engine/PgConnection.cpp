@@ -22,7 +22,7 @@ enum : Oid {
 };
 
 // The version of the jet_* functions this program installs; raised whenever the script changes.
-constexpr int kFunctionsVersion = 3;
+constexpr int kFunctionsVersion = 5;
 
 ColumnKind kindOfType(const QString &dataType)
 {
@@ -63,10 +63,22 @@ QVariant cellValue(const PGresult *r, int row, int col)
     case kBool:
         return QVariant(qlonglong(v[0] == 't' ? -1 : 0));
     case kTimestamp:
-    case kDate:
+    case kDate: {
+        // The server writes "YYYY-MM-DD HH:MM:SS" (DateStyle ISO): read the digits directly.
+        auto num = [&](int at, int len) {
+            int x = 0;
+            for (int k = at; k < at + len; ++k)
+                x = x * 10 + (v[k] - '0');
+            return x;
+        };
+        if (n == 19 && v[4] == '-' && v[7] == '-' && v[10] == ' ' && v[13] == ':' && v[16] == ':')
+            return QVariant(QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2))));
+        if (n == 10 && v[4] == '-' && v[7] == '-')
+            return QVariant(QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(0, 0)));
         if (auto t = jetdate::parse(QString::fromLatin1(v, n)))
             return QVariant(*t);
         return QVariant(QString::fromLatin1(v, n));
+    }
     case kBytea: {
         size_t len = 0;
         unsigned char *b = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &len);
@@ -282,6 +294,11 @@ qint64 PgConnection::nextId(const QString &table)
         || rs.rowCount() != 1)
         return 0;
     return rs.value(0, 0).toLongLong();
+}
+
+QString PgConnection::canonicalName(const QString &name) const
+{
+    return m_types->canonicalName(name);
 }
 
 QStringList PgConnection::tables() const

@@ -59,7 +59,9 @@ public:
     // transaction it cannot promise that and refuses.
     qint64 nextId(const QString &table);
 
-    // Tables and their columns (lower case, in stored order).
+    // How the server spells a table or column name given in any case.
+    QString canonicalName(const QString &name) const;
+    // Tables and their columns (as spelled, in stored order).
     QStringList tables() const;
     std::vector<QString> columnsOf(const QString &table) const;
 

@@ -142,3 +142,139 @@ bool PgEmitter::columnType(const ColumnDef &d, QString &out)
 }
 
 } // namespace tyke::jet
+
+namespace tyke::jet {
+
+namespace {
+
+// A Jet date mask as a to_char pattern; empty when it holds anything else.
+QString toCharPattern(const QString &mask)
+{
+    QString out;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < mask.size();) {
+        const QChar c = mask[i];
+        const QChar lc = c.toLower();
+        qsizetype run = 1;
+        while (i + run < mask.size() && mask[i + run].toLower() == lc)
+            ++run;
+        QString piece;
+        if (lc == QLatin1Char('y') && (run == 4 || run == 2))
+            piece = run == 4 ? QStringLiteral("YYYY") : QStringLiteral("YY");
+        else if (lc == QLatin1Char('m') && run <= 2)
+            piece = afterHour ? (run == 2 ? QStringLiteral("MI") : QStringLiteral("FMMI"))
+                              : (run == 2 ? QStringLiteral("MM") : QStringLiteral("FMMM"));
+        else if (lc == QLatin1Char('d') && run <= 2)
+            piece = run == 2 ? QStringLiteral("DD") : QStringLiteral("FMDD");
+        else if (lc == QLatin1Char('h') && run <= 2)
+            piece = run == 2 ? QStringLiteral("HH24") : QStringLiteral("FMHH24");
+        else if (lc == QLatin1Char('n') && run <= 2)
+            piece = run == 2 ? QStringLiteral("MI") : QStringLiteral("FMMI");
+        else if (lc == QLatin1Char('s') && run <= 2)
+            piece = run == 2 ? QStringLiteral("SS") : QStringLiteral("FMSS");
+        else if (c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char(' ')
+                 || c == QLatin1Char('.'))
+            piece = QString(run, c);
+        else
+            return QString();
+        // Minutes follow an hour even across separators (hh:mm).
+        if (lc.isLetter())
+            afterHour = lc == QLatin1Char('h');
+        out += piece;
+        i += run;
+    }
+    return out;
+}
+
+// Whether the expression reads a column (of this row or an outer one); a
+// subquery counts as reading one.
+bool readsColumns(const Expr &e)
+{
+    if (e.kind == Expr::Column || e.kind == Expr::Star || e.sub)
+        return true;
+    for (const ExprPtr &a : e.args)
+        if (a && readsColumns(*a))
+            return true;
+    return false;
+}
+
+// A part that is the same for every row (NOW() - 7, a date built from it) is
+// computed once per statement: as an uncorrelated subquery it becomes an
+// InitPlan instead of a call per row.
+void once(const Expr &e, Val &v)
+{
+    if (!readsColumns(e) && !v.literal && v.ty != Ty::Null && e.kind != Expr::DateLit && e.kind != Expr::Number
+        && e.kind != Expr::String) {
+        v.sql = QStringLiteral("(SELECT ") + v.sql + QLatin1Char(')');
+        v.atomic = true;
+    }
+}
+
+} // namespace
+
+bool PgEmitter::inlineCall(const QString &name, const Expr &e, const Scope &s, std::vector<Val> &args, Val &out)
+{
+    if ((name == QLatin1String("CDATE") || name == QLatin1String("CVDATE")) && e.args.size() == 1) {
+        const Expr &cat = *e.args[0];
+        if (cat.kind == Expr::Binary && (cat.op == QLatin1String("+") || cat.op == QLatin1String("&"))
+            && cat.args[0]->kind == Expr::String && cat.args[1]->kind == Expr::Call
+            && cat.args[1]->text.compare(QLatin1String("FORMAT"), Qt::CaseInsensitive) == 0 && cat.args[1]->args.size() == 2
+            && cat.args[1]->args[1]->kind == Expr::String && cat.args[1]->args[1]->text.toLower() == QLatin1String("-mm-dd")) {
+            QString year;
+            Val date;
+            if (numericText(cat.args[0]->text, &year) && !year.contains(QLatin1Char('.')) && value(*cat.args[1]->args[0], s, date)
+                && date.ty == Ty::Date) {
+                once(*cat.args[1]->args[0], date);
+                // Written out rather than through a function: it runs for every row.
+                // The day exists in that year unless it is 29 February of a common year.
+                const QString y = QStringLiteral("CAST(") + mark(*cat.args[0], LiteralForm::NumericString) + QStringLiteral(" AS integer)");
+                const QString mo = QStringLiteral("CAST(extract(month FROM ") + date.sql + QStringLiteral(") AS integer)");
+                const QString d = QStringLiteral("CAST(extract(day FROM ") + date.sql + QStringLiteral(") AS integer)");
+                out.sql = QStringLiteral("(CASE WHEN ") + y + QStringLiteral(" NOT BETWEEN 100 AND 9999 OR (") + mo
+                          + QStringLiteral(" = 2 AND ") + d + QStringLiteral(" = 29 AND NOT (") + y + QStringLiteral(" % 4 = 0 AND (")
+                          + y + QStringLiteral(" % 100 <> 0 OR ") + y + QStringLiteral(" % 400 = 0))) THEN NULL ELSE make_timestamp(")
+                          + y + QStringLiteral(", ") + mo + QStringLiteral(", ") + d + QStringLiteral(", 0, 0, 0) END)");
+                out.ty = Ty::Date;
+                out.atomic = true;
+                return true;
+            }
+        }
+    }
+    if (name == QLatin1String("DATEDIFF") && args.size() == 3 && e.args[0]->kind == Expr::String) {
+        const QString interval = e.args[0]->text.toLower();
+        Val a = args[1], b = args[2];
+        if (!dateOperand(a) || !dateOperand(b) || a.ty != Ty::Date || b.ty != Ty::Date)
+            return false;
+        once(*e.args[1], a);
+        once(*e.args[2], b);
+        auto ym = [](const Val &v, bool months) {
+            const QString y = QStringLiteral("CAST(extract(year FROM ") + v.sql + QStringLiteral(") AS bigint)");
+            return months ? QLatin1Char('(') + y + QStringLiteral(" * 12 + CAST(extract(month FROM ") + v.sql
+                                + QStringLiteral(") AS bigint))")
+                          : y;
+        };
+        if (interval == QLatin1String("d") || interval == QLatin1String("y"))
+            out.sql = QStringLiteral("CAST(CAST(") + b.sql + QStringLiteral(" AS date) - CAST(") + a.sql + QStringLiteral(" AS date) AS bigint)");
+        else if (interval == QLatin1String("m"))
+            out.sql = QLatin1Char('(') + ym(b, true) + QStringLiteral(" - ") + ym(a, true) + QLatin1Char(')');
+        else if (interval == QLatin1String("yyyy"))
+            out.sql = QLatin1Char('(') + ym(b, false) + QStringLiteral(" - ") + ym(a, false) + QLatin1Char(')');
+        else
+            return false;
+        out.ty = Ty::Int;
+        out.atomic = true;
+        return true;
+    }
+    if (name == QLatin1String("FORMAT") && args.size() == 2 && args[0].ty == Ty::Date && e.args[1]->kind == Expr::String) {
+        const QString pattern = toCharPattern(e.args[1]->text);
+        if (pattern.isEmpty())
+            return false;
+        out.sql = QStringLiteral("to_char(") + args[0].sql + QStringLiteral(", '") + pattern + QStringLiteral("')");
+        out.ty = Ty::Text;
+        out.atomic = true;
+        return true;
+    }
+    return false;
+}
+
+} // namespace tyke::jet

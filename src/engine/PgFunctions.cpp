@@ -162,25 +162,27 @@ CREATE OR REPLACE FUNCTION jet_time() RETURNS timestamp LANGUAGE sql STABLE AS
 $$ SELECT jet_day0() + (jet_now() - date_trunc('day', jet_now())) $$;
 
 -- Text to a date: ISO (yyyy-m-d, yyyy/m/d) or US (m/d/yyyy), with an optional
--- time; NULL for text that names no real day.
+-- time; NULL for text that names no real day. No exception block: it runs once
+-- per row of a condition, and each exception block is a subtransaction.
+CREATE OR REPLACE FUNCTION jet_cdate_parts(y integer, mo integer, d integer, hh integer, mi integer, ss integer)
+RETURNS timestamp LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN y BETWEEN 100 AND 9999 AND mo BETWEEN 1 AND 12 AND d >= 1
+                    AND d <= extract(day FROM (make_date(y, mo, 1) + interval '1 month' - interval '1 day'))
+                    AND hh < 24 AND mi < 60 AND ss < 60
+               THEN make_timestamp(y, mo, d, hh, mi, ss) END $$;
 CREATE OR REPLACE FUNCTION jet_cdate(x text) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS
-$$ DECLARE m text[]; y integer; mo integer; d integer; hh integer := 0; mi integer := 0; ss integer := 0;
+$$ DECLARE m text[];
 BEGIN
   IF x IS NULL THEN RETURN NULL; END IF;
-  m := regexp_match(btrim(x) COLLATE "C", '^([0-9]{4})[-/.]([0-9]{1,2})[-/.]([0-9]{1,2})(?:[ T]([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?)?$');
+  m := regexp_match(x COLLATE "C", '^\s*([0-9]{4})[-/.]([0-9]{1,2})[-/.]([0-9]{1,2})(?:[ T]([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?)?\s*$');
   IF m IS NOT NULL THEN
-    y := m[1]::integer; mo := m[2]::integer; d := m[3]::integer;
-  ELSE
-    m := regexp_match(btrim(x) COLLATE "C", '^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})(?: ([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?)?$');
-    IF m IS NULL THEN RETURN NULL; END IF;
-    mo := m[1]::integer; d := m[2]::integer; y := m[3]::integer;
+    RETURN jet_cdate_parts(m[1]::integer, m[2]::integer, m[3]::integer,
+                           coalesce(m[4]::integer, 0), coalesce(m[5]::integer, 0), coalesce(m[6]::integer, 0));
   END IF;
-  IF m[4] IS NOT NULL THEN hh := m[4]::integer; mi := m[5]::integer; ss := coalesce(m[6]::integer, 0); END IF;
-  BEGIN
-    RETURN make_timestamp(y, mo, d, hh, mi, ss);
-  EXCEPTION WHEN others THEN
-    RETURN NULL;
-  END;
+  m := regexp_match(x COLLATE "C", '^\s*([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})(?: ([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?)?\s*$');
+  IF m IS NULL THEN RETURN NULL; END IF;
+  RETURN jet_cdate_parts(m[3]::integer, m[1]::integer, m[2]::integer,
+                         coalesce(m[4]::integer, 0), coalesce(m[5]::integer, 0), coalesce(m[6]::integer, 0));
 END $$;
 CREATE OR REPLACE FUNCTION jet_cdate(x timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$ SELECT x $$;
 CREATE OR REPLACE FUNCTION jet_cdate(x double precision) RETURNS timestamp LANGUAGE sql IMMUTABLE AS

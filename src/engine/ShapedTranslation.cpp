@@ -9,13 +9,39 @@ QString shapeKey(const std::vector<Token> &tokens)
     QString key;
     key.reserve(qsizetype(tokens.size()) * 8);
     const Token *previous = nullptr;
+    // The interval of DATEDIFF, DATEADD and DATEPART and the mask of FORMAT decide
+    // what an engine may write in their place: their values belong to the shape.
+    struct Call {
+        int kind;   // 0 other, 1 interval first, 2 mask second
+        int arg;
+    };
+    std::vector<Call> calls;
     for (const Token &t : tokens) {
         key += QChar(u'a' + int(t.kind));
+        if (t.kind == TokenKind::Op) {
+            if (t.text == QLatin1String("(")) {
+                int kind = 0;
+                if (previous && previous->kind == TokenKind::Name) {
+                    if (previous->isKeyword("DATEDIFF") || previous->isKeyword("DATEADD") || previous->isKeyword("DATEPART"))
+                        kind = 1;
+                    else if (previous->isKeyword("FORMAT"))
+                        kind = 2;
+                }
+                calls.push_back({kind, 0});
+            } else if (t.text == QLatin1String(")") && !calls.empty()) {
+                calls.pop_back();
+            } else if (t.text == QLatin1String(",") && !calls.empty()) {
+                ++calls.back().arg;
+            }
+        }
         switch (t.kind) {
         case TokenKind::Number:
         case TokenKind::String:
         case TokenKind::Date:
             appendLiteralClass(t, previous, key);
+            if (t.kind == TokenKind::String && !calls.empty()
+                && ((calls.back().kind == 1 && calls.back().arg == 0) || (calls.back().kind == 2 && calls.back().arg == 1)))
+                key += QLatin1Char('=') + QString::number(t.text.size()) + QLatin1Char(':') + t.text;
             break;
         default:
             key += QChar(char16_t(t.text.size() & 0xFFFF));   // length first: no two token lists read alike

@@ -65,6 +65,9 @@ protected:
     }
     // The engine's name of a function the table below maps a Jet function to.
     virtual QString functionName(const char *name) const { return QLatin1String(name); }
+    // A call the engine writes in a form of its own (name upper case, args
+    // evaluated); false leaves it to the function table.
+    virtual bool inlineCall(const QString &, const Expr &, const Scope &, std::vector<Val> &, Val &) { return false; }
     // Appended to a GROUP BY expression of text that is not a plain column.
     virtual QString groupCollation() const { return QStringLiteral(" COLLATE NOCASE"); }
     virtual bool like(const Expr &e, const Scope &s, Val &out);

@@ -104,6 +104,10 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
     }
     out = Val();
     out.atomic = true;
+    if (inlineCall(name, e, s, args, out))
+        return true;
+    out = Val();
+    out.atomic = true;
 
     if (isIif) {
         if (!arity(3, 3))

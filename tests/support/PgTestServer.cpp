@@ -1,8 +1,8 @@
 #include "support/PgTestServer.h"
 
+#include "engine/Connection.h"
 #include "engine/StudioCopy.h"
 #include "resources/StartingContent.h"
-#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,7 +198,7 @@ std::unique_ptr<PgConnection> PgTestServer::freshStudio(QString *error)
         }
         {
             auto target = PgConnection::open(server(QStringLiteral("studio_template")), error);
-            auto source = freshMainConnection();
+            auto source = Connection::openInMemory(mainDatabaseDefinition(), error);
             if (!target || !source || !copyStudioToPg(*source, mainDatabaseDefinition(), *target, nullptr, error))
                 return nullptr;
         }

@@ -1,4 +1,4 @@
-// A throw-away PostgreSQL cluster for the tests of one program: created in a
+// A throw-away PostgreSQL cluster for the tests (and benchmarks) of one program: created in a
 // temporary folder on a private port on 127.0.0.1 when first asked for, stopped
 // by its process id when the program ends. Where none can be started, the
 // reason says why and the tests that need it skip.
