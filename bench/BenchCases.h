@@ -3,6 +3,7 @@
 #pragma once
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace tyke::bench {
 
@@ -58,6 +59,16 @@ void registerStallCases();
 // The longest the window may be kept busy, and what an open million-member list may hold.
 constexpr double kStallTargetMs = 50;
 constexpr double kListMemoryTargetMB = 300;
+
+// The 30 statements of one order save with IDs not used yet: Jet text, or the
+// hand-written SQLite text.
+std::vector<QString> nextOrderBatch(bool native);
+// Takes the order IDs past every row written so far (another copy of the studio starts from here).
+void restartOrderBatchIds();
+// The studio on a PostgreSQL server against hand-written SQL through libpq
+// (PgBench.cpp); registered and checked only when the filter names "pg/".
+void registerPgCases();
+bool verifyPgCases();
 
 // The ratio engine/raw a case must stay under; 0 when it has none.
 double ratioTarget(const std::string &caseName);

@@ -18,6 +18,8 @@ namespace tyke::bench {
 double ratioTarget(const std::string &caseName)
 {
     auto starts = [&](const char *p) { return caseName.rfind(p, 0) == 0; };
+    if (starts("pg/"))
+        return 1.25;
     if (starts("member_list/"))
         return 1.10;
     if (starts("condition/"))
@@ -57,7 +59,8 @@ double ratioTarget(const std::string &caseName)
     return 0;
 }
 
-bool ratioOnWallTime(const std::string &caseName) { return caseName.rfind("backup", 0) == 0; }
+// The server's work is done by its own process, which this process's CPU time does not see.
+bool ratioOnWallTime(const std::string &caseName) { return caseName.rfind("backup", 0) == 0 || caseName.rfind("pg/", 0) == 0; }
 
 } // namespace tyke::bench
 
@@ -119,11 +122,18 @@ int main(int argc, char **argv)
     bench::registerBackupCases();
     bench::registerImportCases();
     bench::registerCalendarCases();
+    // The server cases start a throw-away cluster and copy the studio into it: only when asked for.
+    const bool pgCases = filter.find("pg/") != std::string::npos;
+    if (pgCases)
+        bench::registerPgCases();
     // Both sides of every pair must read and write the same things, or the ratio
     // means nothing. TYKESHOT_BENCH_VERIFY=0 skips the check (for profiling one case).
     const bool verify = envInt("TYKESHOT_BENCH_VERIFY", 1) != 0;
-    const bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel() & bench::verifyAnalyses() & bench::verifyBackup()
-                                  & bench::verifyOrderSave() & bench::verifyCalendar());
+    bool same = !verify || (bench::verifyQueryPairs() & bench::verifyOrderBatch() & bench::verifyGridModel() & bench::verifyAnalyses() & bench::verifyBackup()
+                            & bench::verifyOrderSave() & bench::verifyCalendar());
+    // After the others: the server's copy of the studio then holds what they wrote.
+    if (verify && pgCases && !bench::verifyPgCases())
+        same = false;
     if (!same)
         std::fprintf(stderr, "WARNING: some pairs differ; their ratios are not comparable\n");
 

@@ -259,6 +259,16 @@ bool verifyOrderBatch()
     return same;
 }
 
+void restartOrderBatchIds()
+{
+    ids().init();
+}
+
+std::vector<QString> nextOrderBatch(bool native)
+{
+    return orderBatch(ids().next(), Dialect{native});
+}
+
 void registerOrderBatchCases()
 {
     ids().init();

@@ -2,6 +2,7 @@
 
 #include "engine/JetLiteral.h"
 #include "engine/JetParser.h"
+#include "engine/ShapedTranslation.h"
 #include "engine/SqliteEmitter.h"
 
 namespace tyke {
@@ -19,110 +20,6 @@ struct JetTranslator::Shape {
 
 JetTranslator::~JetTranslator() = default;
 
-namespace {
-
-// Everything of the statement except the literal values (and of those, what
-// decides how they translate).
-QString shapeKey(const std::vector<Token> &tokens)
-{
-    QString key;
-    key.reserve(qsizetype(tokens.size()) * 8);
-    const Token *previous = nullptr;
-    for (const Token &t : tokens) {
-        key += QChar(u'a' + int(t.kind));
-        switch (t.kind) {
-        case TokenKind::Number:
-        case TokenKind::String:
-        case TokenKind::Date:
-            appendLiteralClass(t, previous, key);
-            break;
-        default:
-            key += QChar(char16_t(t.text.size() & 0xFFFF));   // length first: no two token lists read alike
-            key += t.text;
-            break;
-        }
-        previous = &t;
-    }
-    return key;
-}
-
-bool splitTemplate(const QString &text, const std::vector<LiteralSlot> &marks, std::vector<QString> &parts,
-                   std::vector<LiteralSlot> &gaps)
-{
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype open = text.indexOf(QChar(kMarkOpen), from);
-        if (open < 0) {
-            parts.push_back(text.mid(from));
-            return true;
-        }
-        const qsizetype close = text.indexOf(QChar(kMarkClose), open);
-        if (close < 0)
-            return false;
-        bool ok = false;
-        const int slot = text.mid(open + 1, close - open - 1).toInt(&ok);
-        if (!ok || slot < 0 || size_t(slot) >= marks.size())
-            return false;
-        parts.push_back(text.mid(from, open - from));
-        gaps.push_back(marks[size_t(slot)]);
-        from = close + 1;
-    }
-}
-
-bool render(const std::vector<QString> &parts, const std::vector<LiteralSlot> &gaps, const std::vector<Token> &tokens,
-            QString *out)
-{
-    QString sql;
-    qsizetype size = 0;
-    for (const QString &p : parts)
-        size += p.size();
-    sql.reserve(size + qsizetype(gaps.size()) * 16);
-    for (size_t i = 0; i < gaps.size(); ++i) {
-        sql += parts[i];
-        const int t = gaps[i].token;
-        if (t < 0 || size_t(t) >= tokens.size() || !renderLiteral(gaps[i].form, tokens[size_t(t)], sql))
-            return false;
-    }
-    sql += parts.back();
-    *out = sql;
-    return true;
-}
-
-bool boundValues(const std::vector<LiteralSlot> &gaps, const std::vector<Token> &tokens, std::vector<QVariant> *values)
-{
-    values->clear();
-    values->reserve(gaps.size());
-    for (const LiteralSlot &g : gaps) {
-        QVariant v;
-        if (g.token < 0 || size_t(g.token) >= tokens.size() || !literalBinding(g.form, tokens[size_t(g.token)], &v))
-            return false;
-        values->push_back(std::move(v));
-    }
-    return true;
-}
-
-// Writes whose values may become parameters: a number in ORDER BY or GROUP BY
-// names a column, so statements with those keep their values in the text.
-QString boundTemplate(const Statement &st, const std::vector<QString> &parts)
-{
-    const bool write = st.kind == Statement::Update || st.kind == Statement::Delete
-                       || (st.kind == Statement::Insert && !st.query);
-    if (!write || parts.size() < 2)
-        return QString();
-    QString sql;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (parts[i].contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive)
-            || parts[i].contains(QLatin1String("GROUP BY"), Qt::CaseInsensitive))
-            return QString();
-        if (i > 0)
-            sql += QLatin1Char('?') + QString::number(i);
-        sql += parts[i];
-    }
-    return sql;
-}
-
-} // namespace
-
 Translation JetTranslator::translate(const QString &jetSql, bool bindValues) const
 {
     return translate(jetSql, bindValues, nullptr);
@@ -130,73 +27,7 @@ Translation JetTranslator::translate(const QString &jetSql, bool bindValues) con
 
 Translation JetTranslator::translate(const QString &jetSql, bool bindValues, std::vector<LiteralSlot> *literalSlots) const
 {
-    if (literalSlots)
-        literalSlots->clear();
-    Translation out;
-    QString error;
-    std::vector<Token> tokens;
-    if (!JetLexer::tokenize(jetSql, tokens, &error)) {
-        out.error = error;
-        return out;
-    }
-    // Text that holds the marker characters itself never shares a translation.
-    const bool shareable = !jetSql.contains(QChar(kMarkOpen)) && !jetSql.contains(QChar(kMarkClose));
-    QString key;
-    if (shareable) {
-        key = shapeKey(tokens);
-        if (const auto shape = m_shapes.value(key)) {
-            if (bindValues && !shape->boundSql.isEmpty() && boundValues(shape->gaps, tokens, &out.values)) {
-                out.sql = shape->boundSql;
-                out.columnKinds = shape->columnKinds;
-                if (literalSlots)
-                    *literalSlots = shape->gaps;
-                return out;
-            }
-            out.values.clear();
-            if (render(shape->parts, shape->gaps, tokens, &out.sql)) {
-                out.columnKinds = shape->columnKinds;
-                return out;
-            }
-            out.sql.clear();   // a value that does not fit: translate it in full
-        }
-    }
-    auto st = JetParser::parse(tokens, &error);
-    if (!st) {
-        out.error = error;
-        return out;
-    }
-    out.isDdl = st->kind >= Statement::CreateTable;
-    SqliteEmitter emitter(m_types);
-    QString text;
-    std::vector<LiteralSlot> marks;
-    if (!emitter.write(*st, &text, &out.columnKinds, &marks, &error)) {
-        out.error = error;
-        return out;
-    }
-    auto shape = std::make_shared<Shape>();
-    if (!splitTemplate(text, marks, shape->parts, shape->gaps) || !render(shape->parts, shape->gaps, tokens, &out.sql)) {
-        out.sql.clear();
-        out.error = QStringLiteral("cannot write the statement's values");
-        return out;
-    }
-    if (!out.isDdl)
-        shape->boundSql = boundTemplate(*st, shape->parts);
-    if (bindValues && !shape->boundSql.isEmpty()) {
-        if (boundValues(shape->gaps, tokens, &out.values)) {
-            out.sql = shape->boundSql;
-            if (literalSlots)
-                *literalSlots = shape->gaps;
-        } else {
-            out.values.clear();
-        }
-    }
-    if (shareable && !out.isDdl) {
-        if (m_shapes.size() >= 2048)
-            m_shapes.clear();
-        shape->columnKinds = out.columnKinds;
-        m_shapes.insert(key, std::move(shape));
-    }
-    return out;
+    return translateShaped<Shape, SqliteEmitter>(m_shapes, m_types, jetSql, bindValues, literalSlots, QLatin1Char('?'), false);
 }
 
 } // namespace tyke

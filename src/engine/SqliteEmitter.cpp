@@ -32,7 +32,7 @@ bool SqliteEmitter::fail(const QString &why)
     return false;
 }
 
-QString SqliteEmitter::ident(const QString &name)
+QString SqliteEmitter::ident(const QString &name) const
 {
     QString out;
     out.reserve(name.size() + 2);
@@ -59,14 +59,14 @@ QString SqliteEmitter::paren(const Val &v)
     return v.atomic ? v.sql : QLatin1Char('(') + v.sql + QLatin1Char(')');
 }
 
-QString SqliteEmitter::asText(const Val &v)
+QString SqliteEmitter::asText(const Val &v) const
 {
     // Integers and text print alike in both engines; reals and unknowns go through
     // Jet's number-to-text rule (12.0 is "12", not SQLite's "12.0").
     if (v.ty == Ty::Text || v.ty == Ty::Int || v.ty == Ty::Date || v.ty == Ty::Null)
         return paren(v);
     if (v.ty == Ty::Cond)
-        return QStringLiteral("(-(") + v.sql + QStringLiteral("))");
+        return condValue(v.sql);
     return QStringLiteral("jet_cstr(") + v.sql + QLatin1Char(')');
 }
 
@@ -131,7 +131,7 @@ bool SqliteEmitter::write(const Statement &st, QString *sql, std::vector<ColumnK
         if (st.where) {
             Val w;
             ok = expr(*st.where, s, w);
-            out += QStringLiteral(" WHERE ") + w.sql;
+            out += QStringLiteral(" WHERE ") + truth(w);
         }
         break;
     }
@@ -168,7 +168,7 @@ bool SqliteEmitter::query(const Query &q, const Scope *outer, QueryOut &out)
         if (m.simple && q.members.size() > 1)
             sql += m.sql;
         else
-            sql += QStringLiteral("SELECT * FROM (") + m.sql + QLatin1Char(')');
+            sql += QStringLiteral("SELECT * FROM (") + m.sql + QStringLiteral(") AS u_") + QString::number(i);
         if (i == 0) {
             out.columns = m.columns;
         } else if (m.columns.size() == out.columns.size()) {
@@ -237,8 +237,8 @@ bool SqliteEmitter::tableRef(const TableRef &r, const Scope &scope, QString &out
         if (!query(*r.sub, scope.outer, q))
             return false;
         out += QLatin1Char('(') + q.sql + QLatin1Char(')');
-        if (!r.alias.isEmpty())
-            out += QStringLiteral(" AS ") + ident(r.alias);
+        // Every derived table gets a name: some engines insist on one.
+        out += QStringLiteral(" AS ") + ident(r.alias.isEmpty() ? QStringLiteral("d_") + QString::number(m_derived++) : r.alias);
         return true;
     }
     case TableRef::Join: {
@@ -264,7 +264,7 @@ bool SqliteEmitter::tableRef(const TableRef &r, const Scope &scope, QString &out
         Val on;
         if (!expr(*r.on, scope, on))
             return false;
-        out += QStringLiteral(" ON ") + on.sql;
+        out += QStringLiteral(" ON ") + truth(on);
         if (r.parenthesised)
             out += QLatin1Char(')');
         return true;
@@ -345,7 +345,7 @@ bool SqliteEmitter::core(const SelectCore &c, const std::vector<OrderItem> *orde
         Val w;
         if (!expr(*c.where, scope, w))
             return false;
-        sql += QStringLiteral(" WHERE ") + w.sql;
+        sql += QStringLiteral(" WHERE ") + truth(w);
     }
     if (!c.groupBy.empty()) {
         sql += QStringLiteral(" GROUP BY ");
@@ -358,14 +358,14 @@ bool SqliteEmitter::core(const SelectCore &c, const std::vector<OrderItem> *orde
             sql += g.sql;
             // Groups of text ignore case as Jet's do; columns carry NOCASE already.
             if (g.ty == Ty::Text && !g.textColumn)
-                sql += QStringLiteral(" COLLATE NOCASE");
+                sql += groupCollation();
         }
     }
     if (c.having) {
         Val h;
         if (!expr(*c.having, scope, h))
             return false;
-        sql += QStringLiteral(" HAVING ") + h.sql;
+        sql += QStringLiteral(" HAVING ") + truth(h);
     }
     if (order && !order->empty()) {
         sql += QStringLiteral(" ORDER BY ");
@@ -401,7 +401,7 @@ bool SqliteEmitter::toColumnKind(Val v, ColumnKind kind, QString &out)
         return true;
     }
     if (v.ty == Ty::Cond) {
-        out = QStringLiteral("(-(") + v.sql + QStringLiteral("))");
+        out = condValue(v.sql);
         return true;
     }
     switch (kind) {
@@ -548,13 +548,13 @@ bool SqliteEmitter::update(const Statement &st, QString &out)
         Val on;
         if (!expr(*st.joinOn, s, on))
             return false;
-        where = QLatin1Char('(') + on.sql + QLatin1Char(')');
+        where = QLatin1Char('(') + truth(on) + QLatin1Char(')');
     }
     if (st.where) {
         Val w;
         if (!expr(*st.where, s, w))
             return false;
-        where += (where.isEmpty() ? QString() : QStringLiteral(" AND ")) + QLatin1Char('(') + w.sql + QLatin1Char(')');
+        where += (where.isEmpty() ? QString() : QStringLiteral(" AND ")) + QLatin1Char('(') + truth(w) + QLatin1Char(')');
     }
     if (!where.isEmpty())
         out += QStringLiteral(" WHERE ") + where;

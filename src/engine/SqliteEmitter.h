@@ -31,12 +31,48 @@ struct Val {
 class SqliteEmitter {
 public:
     explicit SqliteEmitter(const TypeCatalog &types) : m_types(types) {}
+    virtual ~SqliteEmitter() = default;
     // False with a reason when the statement uses something that cannot be given its Jet meaning.
     // Literal values are left as markers (JetLiteral.h) listed in marks.
     bool write(const Statement &st, QString *sql, std::vector<ColumnKind> *resultKinds,
                std::vector<LiteralSlot> *marks, QString *error);
 
-private:
+protected:
+    struct Scope;
+    // Where another engine writes the same meaning differently (see PgEmitter).
+    // A truth value as Jet's -1/0 (NULL stays NULL).
+    virtual QString condValue(const QString &cond) const { return QStringLiteral("(-(") + cond + QStringLiteral("))"); }
+    // A value used where a truth value is needed (WHERE, AND, NOT, IIF).
+    virtual QString truth(const Val &v) const { return paren(v); }
+    virtual QString xorOf(const Val &a, const Val &b) const
+    {
+        return QStringLiteral("((") + a.sql + QStringLiteral(") <> 0) <> ((") + b.sql + QStringLiteral(") <> 0)");
+    }
+    virtual QString realDivide(const Val &a, const Val &b) const
+    {
+        return QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS REAL) / ") + paren(b);
+    }
+    // A canonical date text (a marked literal) as a date value.
+    virtual QString typedDate(const QString &text) const { return text; }
+    virtual QString catOf(const Val &a, const Val &b) const
+    {
+        return QStringLiteral("jet_cat(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');
+    }
+    virtual QString choose(const Val &c, const Val &a, const Val &b) const
+    {
+        // SQLite's own iif evaluates only the chosen branch, as Jet does.
+        return QStringLiteral("iif(") + c.sql + QStringLiteral(", ") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');
+    }
+    // The engine's name of a function the table below maps a Jet function to.
+    virtual QString functionName(const char *name) const { return QLatin1String(name); }
+    // A call the engine writes in a form of its own (name upper case, args
+    // evaluated); false leaves it to the function table.
+    virtual bool inlineCall(const QString &, const Expr &, const Scope &, std::vector<Val> &, Val &) { return false; }
+    // Appended to a GROUP BY expression of text that is not a plain column.
+    virtual QString groupCollation() const { return QStringLiteral(" COLLATE NOCASE"); }
+    virtual bool like(const Expr &e, const Scope &s, Val &out);
+    virtual bool columnType(const ColumnDef &d, QString &out);
+
     struct Source {
         QString alias;   // name the statement uses for it (alias or table name)
         QString table;   // base table, empty for a derived table
@@ -64,7 +100,6 @@ private:
     bool insert(const Statement &st, QString &out);
     bool update(const Statement &st, QString &out);
     bool ddl(const Statement &st, QString &out);
-    bool columnType(const ColumnDef &d, QString &out);
 
     // Expressions
     bool expr(const Expr &e, const Scope &s, Val &out);
@@ -73,7 +108,6 @@ private:
     bool binaryOp(const Expr &e, const Scope &s, Val &out);
     bool comparison(const QString &op, Val a, Val b, Val &out);
     bool call(const Expr &e, const Scope &s, Val &out);
-    bool like(const Expr &e, const Scope &s, Val &out);
     // Makes b comparable with a date-typed a (literal canonicalised, others converted).
     bool dateOperand(Val &b);
     bool toColumnKind(Val v, ColumnKind kind, QString &out);
@@ -81,16 +115,17 @@ private:
     Ty lookup(const Scope &s, const QString &qualifier, const QString &name, bool *found) const;
 
     QString mark(const Expr &literal, LiteralForm form);
-    static QString ident(const QString &name);
+    virtual QString ident(const QString &name) const;
     static QString paren(const Val &v);
     // " COLLATE CHINESE": what ordering text uses (equality keeps NOCASE).
     static QString orderCollation();
-    static QString asText(const Val &v);   // text form of a value, numbers the Jet way
+    virtual QString asText(const Val &v) const;   // text form of a value, numbers the Jet way
     static bool isNumeric(Ty t) { return t == Ty::Int || t == Ty::Real || t == Ty::Money || t == Ty::Cond; }
 
     const TypeCatalog &m_types;
     QString m_error;
     std::vector<LiteralSlot> m_slots;
+    int m_derived = 0;   // names of unnamed derived tables
 };
 
 } // namespace jet

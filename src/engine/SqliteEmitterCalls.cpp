@@ -104,13 +104,15 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
     }
     out = Val();
     out.atomic = true;
+    if (inlineCall(name, e, s, args, out))
+        return true;
+    out = Val();
+    out.atomic = true;
 
     if (isIif) {
-        // SQLite's own iif evaluates only the chosen branch, as Jet does.
         if (!arity(3, 3))
             return false;
-        out.sql = QStringLiteral("iif(") + args[0].sql + QStringLiteral(", ") + args[1].sql + QStringLiteral(", ")
-                  + args[2].sql + QLatin1Char(')');
+        out.sql = choose(args[0], args[1], args[2]);
         out.ty = merged(args[1].ty, args[2].ty);
         return true;
     }
@@ -130,7 +132,7 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
             fallback = args[1].sql;
         else
             fallback = isNumeric(args[0].ty) ? QStringLiteral("0") : QStringLiteral("''");
-        out.sql = QStringLiteral("ifnull(") + args[0].sql + QStringLiteral(", ") + fallback + QLatin1Char(')');
+        out.sql = QStringLiteral("coalesce(") + args[0].sql + QStringLiteral(", ") + fallback + QLatin1Char(')');
         out.ty = n == 2 ? merged(args[0].ty, args[1].ty) : args[0].ty;
         return true;
     }
@@ -149,7 +151,7 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
     if (name == QLatin1String("CBOOL")) {
         if (!arity(1, 1))
             return false;
-        out.sql = QStringLiteral("(-(") + paren(args[0]) + QStringLiteral(" <> 0))");
+        out.sql = condValue(paren(args[0]) + QStringLiteral(" <> 0"));
         out.ty = Ty::Int;
         return true;
     }
@@ -185,7 +187,7 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
         const FunctionMapping &f = *found;
         if (!arity(size_t(f.minArgs), size_t(f.maxArgs)))
             return false;
-        out.sql = QLatin1String(f.target) + QLatin1Char('(');
+        out.sql = functionName(f.target) + QLatin1Char('(');
         if (e.distinct)
             out.sql += QStringLiteral("DISTINCT ");
         for (size_t i = 0; i < n; ++i) {

@@ -82,7 +82,7 @@ bool SqliteEmitter::value(const Expr &e, const Scope &s, Val &out)
     if (!expr(e, s, out))
         return false;
     if (out.ty == Ty::Cond) {
-        out.sql = QStringLiteral("(-(") + out.sql + QStringLiteral("))");
+        out.sql = condValue(out.sql);
         out.ty = Ty::Int;
         out.atomic = true;
     }
@@ -108,7 +108,7 @@ bool SqliteEmitter::expr(const Expr &e, const Scope &s, Val &out)
         out.literal = &e;
         return true;
     case Expr::DateLit:
-        out.sql = mark(e, LiteralForm::DateLiteral);
+        out.sql = typedDate(mark(e, LiteralForm::DateLiteral));
         out.ty = Ty::Date;
         out.atomic = true;
         return true;
@@ -131,7 +131,7 @@ bool SqliteEmitter::expr(const Expr &e, const Scope &s, Val &out)
         if (e.op == QLatin1String("NOT")) {
             if (!expr(*e.args[0], s, a))
                 return false;
-            out.sql = QStringLiteral("NOT ") + paren(a);
+            out.sql = QStringLiteral("NOT ") + truth(a);
             out.ty = Ty::Cond;
             return true;
         }
@@ -234,7 +234,7 @@ bool SqliteEmitter::dateOperand(Val &b)
     if (b.literal && b.literal->kind == Expr::String) {
         if (!jetdate::canonicalize(b.literal->text))
             return fail(QStringLiteral("not a date: '") + b.literal->text + QLatin1Char('\''));
-        b.sql = mark(*b.literal, LiteralForm::DateText);
+        b.sql = typedDate(mark(*b.literal, LiteralForm::DateText));
     } else if (b.ty == Ty::Unknown && b.column) {
         return true;   // a column of unknown kind: compare as stored
     } else {
@@ -281,9 +281,9 @@ bool SqliteEmitter::binaryOp(const Expr &e, const Scope &s, Val &out)
         if (!expr(*e.args[0], s, a) || !expr(*e.args[1], s, b))
             return false;
         if (op == QLatin1String("XOR"))
-            out.sql = QStringLiteral("((") + a.sql + QStringLiteral(") <> 0) <> ((") + b.sql + QStringLiteral(") <> 0)");
+            out.sql = xorOf(a, b);
         else
-            out.sql = paren(a) + QLatin1Char(' ') + op + QLatin1Char(' ') + paren(b);
+            out.sql = truth(a) + QLatin1Char(' ') + op + QLatin1Char(' ') + truth(b);
         out.ty = Ty::Cond;
         return true;
     }
@@ -301,7 +301,7 @@ bool SqliteEmitter::binaryOp(const Expr &e, const Scope &s, Val &out)
             out.atomic = true;
             return true;
         }
-        out.sql = QStringLiteral("jet_cat(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');
+        out.sql = catOf(a, b);
         out.ty = Ty::Text;
         out.atomic = true;
         return true;
@@ -374,7 +374,7 @@ bool SqliteEmitter::binaryOp(const Expr &e, const Scope &s, Val &out)
     }
     if (op == QLatin1String("/")) {
         // Jet's / is never integer division.
-        out.sql = QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS REAL) / ") + paren(b);
+        out.sql = realDivide(a, b);
         out.ty = Ty::Real;
         return true;
     }

@@ -1,5 +1,6 @@
 // Jet expressions run on the engine, compared with the values Access gives.
 #include "engine/JetDate.h"
+#include "support/PgTestServer.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -37,15 +38,50 @@ struct Case {
     const char *expected;
 };
 
-class JetExpression : public ::testing::Test {
+enum class Engine { Sqlite, Postgres };
+
+// The same table of cases runs on every engine: the expression means the same in each.
+class JetExpression : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override { t.conn().clock().setFixed(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9))); }
+    void SetUp() override
+    {
+        const QDateTime pinned(QDate(2009, 3, 5), QTime(14, 7, 9));
+        if (GetParam() == Engine::Sqlite) {
+            t = std::make_unique<test::TestDatabase>();
+            t->conn().clock().setFixed(pinned);
+            return;
+        }
+        pg = postgres();
+        if (!pg)
+            GTEST_SKIP() << "no PostgreSQL server: " << pgWhy().toStdString();
+        pg->clock().setFixed(pinned);
+    }
+    // One database for all cases: the expressions read no tables.
+    static PgConnection *postgres()
+    {
+        static std::unique_ptr<PgConnection> c = [] {
+            test::PgTestServer *server = test::PgTestServer::instance(&pgWhy());
+            std::unique_ptr<PgConnection> conn;
+            if (server && !(conn = server->freshDatabase(&pgWhy())))
+                pgWhy() = QStringLiteral("cannot open a database: ") + pgWhy();
+            return conn;
+        }();
+        return c.get();
+    }
+    static QString &pgWhy()
+    {
+        static QString why;
+        return why;
+    }
     QString eval(const QString &expr)
     {
         ResultSet rs;
-        if (!t.conn().select(QStringLiteral("SELECT ") + expr + QStringLiteral(" AS V"), rs))
-            return QStringLiteral("error: ") + t.conn().lastError().message + QStringLiteral(" [")
-                   + t.conn().lastError().nativeSql + QLatin1Char(']');
+        const QString sql = QStringLiteral("SELECT ") + expr + QStringLiteral(" AS V");
+        const bool ok = pg ? pg->select(sql, rs) : t->conn().select(sql, rs);
+        if (!ok) {
+            const EngineError &e = pg ? pg->lastError() : t->conn().lastError();
+            return QStringLiteral("error: ") + e.message + QStringLiteral(" [") + e.nativeSql + QLatin1Char(']');
+        }
         return rs.isEmpty() ? QStringLiteral("no row") : render(rs.value(0, 0));
     }
     void check(std::initializer_list<Case> cases)
@@ -53,12 +89,13 @@ protected:
         for (const Case &c : cases)
             EXPECT_EQ(eval(QString::fromUtf8(c.expr)), QString::fromUtf8(c.expected)) << c.expr;
     }
-    test::TestDatabase t;
+    std::unique_ptr<test::TestDatabase> t;
+    PgConnection *pg = nullptr;
 };
 
 } // namespace
 
-TEST_F(JetExpression, PlusOnTextNumberDateAndNull)
+TEST_P(JetExpression, PlusOnTextNumberDateAndNull)
 {
     check({
         {"'a' + 'b'", "'ab'"},
@@ -78,7 +115,7 @@ TEST_F(JetExpression, PlusOnTextNumberDateAndNull)
     });
 }
 
-TEST_F(JetExpression, AmpersandAndPrecedence)
+TEST_P(JetExpression, AmpersandAndPrecedence)
 {
     check({
         {"'a' & NULL", "'a'"},
@@ -110,7 +147,7 @@ TEST_F(JetExpression, AmpersandAndPrecedence)
     });
 }
 
-TEST_F(JetExpression, TextComparisonIgnoresAsciiCase)
+TEST_P(JetExpression, TextComparisonIgnoresAsciiCase)
 {
     check({
         {"'abc' = 'ABC'", "-1"},
@@ -136,7 +173,7 @@ TEST_F(JetExpression, TextComparisonIgnoresAsciiCase)
     });
 }
 
-TEST_F(JetExpression, StringFunctions)
+TEST_P(JetExpression, StringFunctions)
 {
     check({
         {"Str(459)", "' 459'"},
@@ -183,7 +220,7 @@ TEST_F(JetExpression, StringFunctions)
     });
 }
 
-TEST_F(JetExpression, ConditionalAndNullFunctions)
+TEST_P(JetExpression, ConditionalAndNullFunctions)
 {
     check({
         {"IIf(1 > 2, 'a', 'b')", "'b'"},
@@ -198,7 +235,7 @@ TEST_F(JetExpression, ConditionalAndNullFunctions)
     });
 }
 
-TEST_F(JetExpression, NumberFunctions)
+TEST_P(JetExpression, NumberFunctions)
 {
     check({
         {"CInt(2.5)", "2"},
@@ -218,7 +255,7 @@ TEST_F(JetExpression, NumberFunctions)
     });
 }
 
-TEST_F(JetExpression, FormatMasks)
+TEST_P(JetExpression, FormatMasks)
 {
     check({
         {"Format(#2009-03-05#, 'yyyymmdd')", "'20090305'"},
@@ -249,7 +286,7 @@ TEST_F(JetExpression, FormatMasks)
     });
 }
 
-TEST_F(JetExpression, DateDiffCountsBoundariesCrossed)
+TEST_P(JetExpression, DateDiffCountsBoundariesCrossed)
 {
     check({
         {"DateDiff('ww', #2000-01-01#, #2001-01-01#)", "53"},
@@ -278,7 +315,7 @@ TEST_F(JetExpression, DateDiffCountsBoundariesCrossed)
     });
 }
 
-TEST_F(JetExpression, DateAddPartAndWeekday)
+TEST_P(JetExpression, DateAddPartAndWeekday)
 {
     check({
         {"DateAdd('m', 1, #2009-01-31#)", "#2009-02-28 00:00:00#"},
@@ -311,7 +348,7 @@ TEST_F(JetExpression, DateAddPartAndWeekday)
     });
 }
 
-TEST_F(JetExpression, LiteralsClockAndConversions)
+TEST_P(JetExpression, LiteralsClockAndConversions)
 {
     check({
         {"#3/5/2009#", "#2009-03-05 00:00:00#"},
@@ -333,3 +370,8 @@ TEST_F(JetExpression, LiteralsClockAndConversions)
         {"#2009-03-05 10:00# > '2009-03-05'", "-1"},
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, JetExpression, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const ::testing::TestParamInfo<Engine> &i) {
+                             return i.param == Engine::Sqlite ? std::string("Sqlite") : std::string("Postgres");
+                         });

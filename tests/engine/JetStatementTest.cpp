@@ -1,6 +1,8 @@
 // Whole Jet statements on the engine: dates stored in one form, exact money,
 // refused statements, unions, TOP, joins and schema changes.
 #include "engine/JetDate.h"
+#include "engine/PgSchema.h"
+#include "support/PgTestServer.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -14,31 +16,120 @@ QT_END_NAMESPACE
 
 namespace {
 
-class JetStatement : public ::testing::Test {
+enum class Engine { Sqlite, Postgres };
+
+// What the tables below ask of an engine; both connections answer it alike.
+class EngineUnderTest {
+public:
+    virtual ~EngineUnderTest() = default;
+    virtual bool execute(const QString &jetSql) = 0;
+    virtual bool select(const QString &jetSql, ResultSet &out) = 0;
+    virtual const EngineError &lastError() const = 0;
+    virtual Translation translate(const QString &jetSql) = 0;
+    virtual ColumnKind columnKind(const QString &table, const QString &column) const = 0;
+    virtual bool hasTable(const QString &table) const = 0;
+    virtual Clock &clock() = 0;
+    // The value the engine holds, read with its own SQL, bypassing the translator's conversions.
+    virtual QString stored(const QString &nativeSql) = 0;
+};
+
+template <class C>
+class EngineOf : public EngineUnderTest {
+public:
+    explicit EngineOf(C &c) : m_c(c) {}
+    bool execute(const QString &jetSql) override { return m_c.execute(jetSql); }
+    bool select(const QString &jetSql, ResultSet &out) override { return m_c.select(jetSql, out); }
+    const EngineError &lastError() const override { return m_c.lastError(); }
+    Translation translate(const QString &jetSql) override { return m_c.translate(jetSql); }
+    ColumnKind columnKind(const QString &t, const QString &c) const override { return m_c.columnKind(t, c); }
+    bool hasTable(const QString &t) const override { return m_c.hasTable(t); }
+    Clock &clock() override { return m_c.clock(); }
+    QString stored(const QString &nativeSql) override;
+
+private:
+    C &m_c;
+};
+
+template <>
+QString EngineOf<Connection>::stored(const QString &nativeSql)
+{
+    sqlite3_stmt *st = nullptr;
+    QString out = QStringLiteral("<none>");
+    const QByteArray s = nativeSql.toUtf8();
+    if (sqlite3_prepare_v2(m_c.nativeHandle(), s.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        out = p ? QString::fromUtf8(p) : QStringLiteral("NULL");
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+template <>
+QString EngineOf<PgConnection>::stored(const QString &nativeSql)
+{
+    ResultSet rs;
+    // The SQLite text of the tables, names quoted as the server spells them.
+    if (!m_c.selectNative(pgDdlFromSqlite(nativeSql), rs) || rs.isEmpty())
+        return QStringLiteral("<none>");
+    const QVariant v = rs.value(0, 0);
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    return v.typeId() == QMetaType::QDateTime ? jetdate::canonical(v.toDateTime()) : v.toString();
+}
+
+// Every table of statements runs on SQLite and on PostgreSQL.
+class JetStatement : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
-        t.conn().clock().setFixed(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
-        t.exec(QStringLiteral("DELETE FROM U_Member"));
-    }
-    // The text SQLite holds, bypassing every conversion of the engine.
-    QString stored(const QString &nativeSql)
-    {
-        sqlite3_stmt *st = nullptr;
-        QString out = QStringLiteral("<none>");
-        const QByteArray s = nativeSql.toUtf8();
-        if (sqlite3_prepare_v2(t.conn().nativeHandle(), s.constData(), -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW) {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-            out = p ? QString::fromUtf8(p) : QStringLiteral("NULL");
+        if (GetParam() == Engine::Sqlite) {
+            t = std::make_unique<test::TestDatabase>();
+            e = std::make_unique<EngineOf<Connection>>(t->conn());
+        } else {
+            QString why;
+            test::PgTestServer *server = test::PgTestServer::instance(&why);
+            if (!server)
+                GTEST_SKIP() << "no PostgreSQL server: " << why.toStdString();
+            pg = server->freshStudio(&why);
+            ASSERT_TRUE(pg) << why.toStdString();
+            e = std::make_unique<EngineOf<PgConnection>>(*pg);
         }
-        sqlite3_finalize(st);
-        return out;
+        e->clock().setFixed(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
+        exec(QStringLiteral("DELETE FROM U_Member"));
     }
+    bool sqlite() const { return t != nullptr; }
+    void exec(const QString &jetSql)
+    {
+        if (!e->execute(jetSql))
+            ADD_FAILURE() << "statement failed: " << jetSql.toStdString() << "\n  engine: "
+                          << e->lastError().message.toStdString() << "\n  native: " << e->lastError().nativeSql.toStdString();
+    }
+    ResultSet select(const QString &jetSql)
+    {
+        ResultSet rs;
+        if (!e->select(jetSql, rs))
+            ADD_FAILURE() << "query failed: " << jetSql.toStdString() << "\n  engine: "
+                          << e->lastError().message.toStdString() << "\n  native: " << e->lastError().nativeSql.toStdString();
+        return rs;
+    }
+    QVariant scalar(const QString &jetSql)
+    {
+        const ResultSet rs = select(jetSql);
+        return rs.isEmpty() ? QVariant() : rs.value(0, 0);
+    }
+    QString stored(const QString &nativeSql) { return e->stored(nativeSql); }
     int count(const QString &where)
     {
-        return t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Member WHERE ") + where).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM U_Member WHERE ") + where).toInt();
     }
+    std::unique_ptr<test::TestDatabase> t;
+    std::unique_ptr<PgConnection> pg;
+    std::unique_ptr<EngineUnderTest> e;
+};
+
+// Query plans are SQLite's own.
+class JetStatementPlan : public ::testing::Test {
+protected:
     QString plan(const QString &jetSql)
     {
         const Translation tr = t.conn().translate(jetSql);
@@ -57,7 +148,7 @@ protected:
 
 } // namespace
 
-TEST_F(JetStatement, DatesWrittenInAnyFormAreStoredCanonically)
+TEST_P(JetStatement, DatesWrittenInAnyFormAreStoredCanonically)
 {
     struct Row {
         const char *written;
@@ -77,24 +168,24 @@ TEST_F(JetStatement, DatesWrittenInAnyFormAreStoredCanonically)
     };
     int id = 1;
     for (const Row &r : rows) {
-        t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, CreateDate) VALUES (%1, 'x', %2)").arg(id).arg(QString::fromUtf8(r.written)));
+        exec(QStringLiteral("INSERT INTO U_Member (ID, Name, CreateDate) VALUES (%1, 'x', %2)").arg(id).arg(QString::fromUtf8(r.written)));
         EXPECT_EQ(stored(QStringLiteral("SELECT CreateDate FROM U_Member WHERE ID = %1").arg(id)), QString::fromUtf8(r.stored)) << r.written;
-        t.exec(QStringLiteral("UPDATE U_Member SET Birthday = %1 WHERE ID = %2").arg(QString::fromUtf8(r.written)).arg(id));
+        exec(QStringLiteral("UPDATE U_Member SET Birthday = %1 WHERE ID = %2").arg(QString::fromUtf8(r.written)).arg(id));
         EXPECT_EQ(stored(QStringLiteral("SELECT Birthday FROM U_Member WHERE ID = %1").arg(id)), QString::fromUtf8(r.stored)) << r.written;
         ++id;
     }
     // Read back as dates, not as text.
-    const QVariant v = t.scalar(QStringLiteral("SELECT CreateDate FROM U_Member WHERE ID = 1"));
+    const QVariant v = scalar(QStringLiteral("SELECT CreateDate FROM U_Member WHERE ID = 1"));
     EXPECT_EQ(v.typeId(), QMetaType::QDateTime);
     EXPECT_EQ(v.toDateTime(), QDateTime(QDate(2009, 3, 5), QTime(0, 0)));
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT NOW() AS T")).toDateTime(), QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOW() AS T")).toDateTime(), QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
 }
 
-TEST_F(JetStatement, DateRangesBehaveLikeJetDates)
+TEST_P(JetStatement, DateRangesBehaveLikeJetDates)
 {
-    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, CreateDate) VALUES (1, 'a', '2009-03-05')"));
-    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, CreateDate) VALUES (2, 'b', '2009-03-05 23:59:30')"));
-    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, CreateDate) VALUES (3, 'c', '2009-03-04 23:00')"));
+    exec(QStringLiteral("INSERT INTO U_Member (ID, Name, CreateDate) VALUES (1, 'a', '2009-03-05')"));
+    exec(QStringLiteral("INSERT INTO U_Member (ID, Name, CreateDate) VALUES (2, 'b', '2009-03-05 23:59:30')"));
+    exec(QStringLiteral("INSERT INTO U_Member (ID, Name, CreateDate) VALUES (3, 'c', '2009-03-04 23:00')"));
     struct Row {
         const char *where;
         int count;
@@ -114,22 +205,22 @@ TEST_F(JetStatement, DateRangesBehaveLikeJetDates)
     };
     for (const Row &r : rows)
         EXPECT_EQ(count(QString::fromUtf8(r.where)), r.count) << r.where;
-    const ResultSet rs = t.select(QStringLiteral("SELECT ID FROM U_Member ORDER BY CreateDate DESC"));
+    const ResultSet rs = select(QStringLiteral("SELECT ID FROM U_Member ORDER BY CreateDate DESC"));
     ASSERT_EQ(rs.rowCount(), 3);
     EXPECT_EQ(rs.value(0, 0).toInt(), 2);
     EXPECT_EQ(rs.value(2, 0).toInt(), 3);
     // A text that is no date cannot enter a date column.
-    EXPECT_FALSE(t.conn().execute(QStringLiteral("UPDATE U_Member SET CreateDate = 'soon' WHERE ID = 1")));
-    EXPECT_FALSE(t.conn().execute(QStringLiteral("UPDATE U_Member SET CreateDate = Name WHERE ID = 1")));
+    EXPECT_FALSE(e->execute(QStringLiteral("UPDATE U_Member SET CreateDate = 'soon' WHERE ID = 1")));
+    EXPECT_FALSE(e->execute(QStringLiteral("UPDATE U_Member SET CreateDate = Name WHERE ID = 1")));
     EXPECT_EQ(count(QStringLiteral("CreateDate = #2009-03-05#")), 1);
 }
 
-TEST_F(JetStatement, MoneyStaysExactThroughRelativeUpdates)
+TEST_P(JetStatement, MoneyStaysExactThroughRelativeUpdates)
 {
-    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Account, Point) VALUES (1, 'a', 0, 0)"));
+    exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Account, Point) VALUES (1, 'a', 0, 0)"));
     for (int i = 0; i < 10000; ++i)
-        ASSERT_TRUE(t.conn().execute(QStringLiteral("UPDATE U_Member SET Account = Account + 0.1 WHERE ID = 1")));
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Account FROM U_Member WHERE ID = 1")).toDouble(), 1000.0);
+        ASSERT_TRUE(e->execute(QStringLiteral("UPDATE U_Member SET Account = Account + 0.1 WHERE ID = 1")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Account FROM U_Member WHERE ID = 1")).toDouble(), 1000.0);
     EXPECT_EQ(count(QStringLiteral("Account = 1000")), 1);
     // Amounts are rounded to four decimals, ties to even, wherever they come from.
     struct Row {
@@ -143,19 +234,19 @@ TEST_F(JetStatement, MoneyStaysExactThroughRelativeUpdates)
         {"-1.00005", -1.0},
     };
     for (const Row &r : rows) {
-        t.exec(QStringLiteral("UPDATE U_Member SET Account = %1 WHERE ID = 1").arg(QString::fromUtf8(r.value)));
-        EXPECT_EQ(t.scalar(QStringLiteral("SELECT Account FROM U_Member WHERE ID = 1")).toDouble(), r.stored) << r.value;
+        exec(QStringLiteral("UPDATE U_Member SET Account = %1 WHERE ID = 1").arg(QString::fromUtf8(r.value)));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Account FROM U_Member WHERE ID = 1")).toDouble(), r.stored) << r.value;
     }
     // A sum of many amounts is exact as well.
-    t.exec(QStringLiteral("DELETE FROM U_CashIn"));
+    exec(QStringLiteral("DELETE FROM U_CashIn"));
     for (int i = 1; i <= 300; ++i)
-        t.exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney) VALUES (%1, 1, 0.1)").arg(i));
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT SUM(StandardMoney) AS S FROM U_CashIn")).toDouble(), 30.0);
+        exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney) VALUES (%1, 1, 0.1)").arg(i));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(StandardMoney) AS S FROM U_CashIn")).toDouble(), 30.0);
 }
 
-TEST_F(JetStatement, BadStatementsFailAndChangeNothing)
+TEST_P(JetStatement, BadStatementsFailAndChangeNothing)
 {
-    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, CreateDate) VALUES (1, 'a', '2009-03-05')"));
+    exec(QStringLiteral("INSERT INTO U_Member (ID, Name, CreateDate) VALUES (1, 'a', '2009-03-05')"));
     const char *bad[] = {
         "SELECT FROM U_Member",
         "SELECT * FROM U_Member WHERE",
@@ -174,64 +265,66 @@ TEST_F(JetStatement, BadStatementsFailAndChangeNothing)
         "INSERT INTO U_Member (ID, Name) VALUES (1, 'duplicate key')",
     };
     for (const char *s : bad) {
-        EXPECT_FALSE(t.conn().execute(QString::fromUtf8(s))) << s;
-        EXPECT_TRUE(t.conn().lastError().isError()) << s;
+        EXPECT_FALSE(e->execute(QString::fromUtf8(s))) << s;
+        EXPECT_TRUE(e->lastError().isError()) << s;
     }
     EXPECT_EQ(count(QStringLiteral("Name = 'a' AND CreateDate = #2009-03-05#")), 1);
     EXPECT_EQ(count(QStringLiteral("1 = 1")), 1);
     // Through the statement service, a refused statement in a batch undoes the batch.
-    t.messages().clear();
-    EXPECT_FALSE(t.db().ExecuteSql(QStringLiteral("UPDATE U_Member SET Name = 'z' GO SELECT #2009-02-29#")));
-    EXPECT_EQ(count(QStringLiteral("Name = 'a'")), 1);
-    EXPECT_EQ(t.messages().size(), 1);
+    if (sqlite()) {
+        t->messages().clear();
+        EXPECT_FALSE(t->db().ExecuteSql(QStringLiteral("UPDATE U_Member SET Name = 'z' GO SELECT #2009-02-29#")));
+        EXPECT_EQ(count(QStringLiteral("Name = 'a'")), 1);
+        EXPECT_EQ(t->messages().size(), 1);
+    }
 }
 
-TEST_F(JetStatement, TextColumnsCompareIgnoringCase)
+TEST_P(JetStatement, TextColumnsCompareIgnoringCase)
 {
-    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Mobile) VALUES (1, 'Alice', '13800000000')"));
-    t.exec(QStringLiteral("INSERT INTO U_Member (ID, [Name], Mobile) VALUES (2, \"张三\", '13900000000')"));
+    exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Mobile) VALUES (1, 'Alice', '13800000000')"));
+    exec(QStringLiteral("INSERT INTO U_Member (ID, [Name], Mobile) VALUES (2, \"张三\", '13900000000')"));
     EXPECT_EQ(count(QStringLiteral("Name = 'ALICE'")), 1);
     EXPECT_EQ(count(QStringLiteral("[Name] LIKE 'al%'")), 1);
     EXPECT_EQ(count(QStringLiteral("Name LIKE '张%'")), 1);
     EXPECT_EQ(count(QStringLiteral("UCase(Name) = 'alice'")), 1);
     EXPECT_EQ(count(QStringLiteral("Name + Mobile = 'alice13800000000'")), 1);
     EXPECT_EQ(count(QStringLiteral("InStr(Name, 'LIC') > 0")), 1);
-    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Mobile) VALUES (3, ' alice', NULL)"));
+    exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Mobile) VALUES (3, ' alice', NULL)"));
     // The pick-list form: one group per name, whatever its case and blanks.
-    const ResultSet groups = t.select(QStringLiteral(
+    const ResultSet groups = select(QStringLiteral(
         "SELECT TRIM(IIF(ISNULL(Name),'',Name)) AS Name FROM U_Member GROUP BY TRIM(IIF(ISNULL(Name),'',Name))"));
     EXPECT_EQ(groups.rowCount(), 2);
-    t.exec(QStringLiteral("DELETE FROM U_Member WHERE ID = 3"));
-    const ResultSet rs = t.select(QStringLiteral("SELECT Name, Mobile AS [手机] FROM U_Member ORDER BY Name"));
+    exec(QStringLiteral("DELETE FROM U_Member WHERE ID = 3"));
+    const ResultSet rs = select(QStringLiteral("SELECT Name, Mobile AS [手机] FROM U_Member ORDER BY Name"));
     ASSERT_EQ(rs.rowCount(), 2);
     // Chinese order: Han names before Latin ones.
     EXPECT_EQ(rs.value(0, QStringLiteral("name")).toString(), QStringLiteral("张三"));
     EXPECT_EQ(rs.value(1, QStringLiteral("手机")).toString(), QStringLiteral("13800000000"));
 }
 
-TEST_F(JetStatement, UnionTopJoinsAndSubqueries)
+TEST_P(JetStatement, UnionTopJoinsAndSubqueries)
 {
     for (int i = 1; i <= 5; ++i)
-        t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Account) VALUES (%1, 'm%1', %2)").arg(i).arg(i * 10));
-    t.exec(QStringLiteral("DELETE FROM U_Sale"));
-    t.exec(QStringLiteral("DELETE FROM U_SaleP"));
-    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code) VALUES (1, 2, 'S1')"));
-    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code) VALUES (2, 3, 'S2')"));
-    t.exec(QStringLiteral("INSERT INTO U_SaleP (ID, MasterID, Name, Amount) VALUES (1, 1, 'p1', 5)"));
-    t.exec(QStringLiteral("INSERT INTO U_SaleP (ID, MasterID, Name, Amount) VALUES (2, 1, 'p2', 7)"));
+        exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Account) VALUES (%1, 'm%1', %2)").arg(i).arg(i * 10));
+    exec(QStringLiteral("DELETE FROM U_Sale"));
+    exec(QStringLiteral("DELETE FROM U_SaleP"));
+    exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code) VALUES (1, 2, 'S1')"));
+    exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code) VALUES (2, 3, 'S2')"));
+    exec(QStringLiteral("INSERT INTO U_SaleP (ID, MasterID, Name, Amount) VALUES (1, 1, 'p1', 5)"));
+    exec(QStringLiteral("INSERT INTO U_SaleP (ID, MasterID, Name, Amount) VALUES (2, 1, 'p2', 7)"));
 
-    ResultSet rs = t.select(QStringLiteral(
+    ResultSet rs = select(QStringLiteral(
         "(SELECT TOP 1 Name, Account FROM U_Member ORDER BY Account DESC) UNION ALL "
         "(SELECT Name, Account FROM U_Member WHERE ID = 1 ORDER BY Name) ORDER BY Account"));
     ASSERT_EQ(rs.rowCount(), 2);
     EXPECT_EQ(rs.value(0, QStringLiteral("Name")).toString(), QStringLiteral("m1"));
     EXPECT_EQ(rs.value(1, QStringLiteral("Name")).toString(), QStringLiteral("m5"));
 
-    rs = t.select(QStringLiteral("SELECT TOP 2 ID FROM U_Member ORDER BY ID DESC"));
+    rs = select(QStringLiteral("SELECT TOP 2 ID FROM U_Member ORDER BY ID DESC"));
     ASSERT_EQ(rs.rowCount(), 2);
     EXPECT_EQ(rs.value(0, 0).toInt(), 5);
 
-    rs = t.select(QStringLiteral(
+    rs = select(QStringLiteral(
         "SELECT m.Name, s.Code, p.Name AS PName FROM (U_Member AS m INNER JOIN U_Sale AS s ON m.ID = s.NameID) "
         "LEFT JOIN U_SaleP AS p ON s.ID = p.MasterID ORDER BY s.Code, p.Name"));
     ASSERT_EQ(rs.rowCount(), 3);
@@ -239,40 +332,40 @@ TEST_F(JetStatement, UnionTopJoinsAndSubqueries)
     EXPECT_EQ(rs.value(1, QStringLiteral("PName")).toString(), QStringLiteral("p2"));
     EXPECT_TRUE(rs.value(2, QStringLiteral("PName")).isNull());
 
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Count(*) FROM U_Member WHERE ID IN (SELECT NameID FROM U_Sale)")).toInt(), 2);
-    EXPECT_EQ(t.scalar(QStringLiteral(
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM U_Member WHERE ID IN (SELECT NameID FROM U_Sale)")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral(
                   "SELECT Count(*) FROM U_Member AS m WHERE EXISTS (SELECT 1 FROM U_Sale WHERE NameID = m.ID AND Code = 's2')"))
                   .toInt(),
               1);
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT SUM(x.Amount) FROM (SELECT Amount FROM U_SaleP WHERE MasterID = 1) AS x")).toDouble(), 12.0);
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT First(Name) FROM (SELECT Name FROM U_Member ORDER BY ID)")).toString(), QStringLiteral("m1"));
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT DISTINCTROW Count(*) FROM U_Member WHERE Closed = 0")).toInt(), 5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(x.Amount) FROM (SELECT Amount FROM U_SaleP WHERE MasterID = 1) AS x")).toDouble(), 12.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT First(Name) FROM (SELECT Name FROM U_Member ORDER BY ID)")).toString(), QStringLiteral("m1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DISTINCTROW Count(*) FROM U_Member WHERE Closed = 0")).toInt(), 5);
 
     // UPDATE through an inner join.
-    t.exec(QStringLiteral("UPDATE U_Member INNER JOIN U_Sale ON U_Member.ID = U_Sale.NameID SET U_Member.Remark = U_Sale.Code WHERE U_Sale.ID = 2"));
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Remark FROM U_Member WHERE ID = 3")).toString(), QStringLiteral("S2"));
-    EXPECT_TRUE(t.scalar(QStringLiteral("SELECT Remark FROM U_Member WHERE ID = 2")).isNull());
+    exec(QStringLiteral("UPDATE U_Member INNER JOIN U_Sale ON U_Member.ID = U_Sale.NameID SET U_Member.Remark = U_Sale.Code WHERE U_Sale.ID = 2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Remark FROM U_Member WHERE ID = 3")).toString(), QStringLiteral("S2"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT Remark FROM U_Member WHERE ID = 2")).isNull());
 
     // INSERT … SELECT converts to the target kinds.
-    t.exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, CashInDate, StandardMoney) SELECT ID + 100, ID, '2009-03-05', Account / 3 FROM U_Member WHERE ID = 1"));
+    exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, CashInDate, StandardMoney) SELECT ID + 100, ID, '2009-03-05', Account / 3 FROM U_Member WHERE ID = 1"));
     EXPECT_EQ(stored(QStringLiteral("SELECT CashInDate FROM U_CashIn WHERE ID = 101")), QStringLiteral("2009-03-05 00:00:00"));
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT StandardMoney FROM U_CashIn WHERE ID = 101")).toDouble(), 3.3333);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT StandardMoney FROM U_CashIn WHERE ID = 101")).toDouble(), 3.3333);
 }
 
-TEST_F(JetStatement, RightJoinsKeepEveryRowOfTheirRightSide)
+TEST_P(JetStatement, RightJoinsKeepEveryRowOfTheirRightSide)
 {
     for (int i = 1; i <= 4; ++i)
-        t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, VIPTypeID) VALUES (%1, 'm%1', %2)").arg(i).arg(i <= 2 ? 1 : 2));
-    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code, AccountPayable) VALUES (1, 2, 'S1', 10)"));
-    t.exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code, AccountPayable) VALUES (2, 9, 'S2', 20)"));
+        exec(QStringLiteral("INSERT INTO U_Member (ID, Name, VIPTypeID) VALUES (%1, 'm%1', %2)").arg(i).arg(i <= 2 ? 1 : 2));
+    exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code, AccountPayable) VALUES (1, 2, 'S1', 10)"));
+    exec(QStringLiteral("INSERT INTO U_Sale (ID, NameID, Code, AccountPayable) VALUES (2, 9, 'S2', 20)"));
     // Every sale, its member where there is one.
-    ResultSet rs = t.select(QStringLiteral("SELECT s.Code, m.Name FROM U_Member AS m RIGHT JOIN U_Sale AS s ON m.ID = s.NameID ORDER BY s.Code"));
+    ResultSet rs = select(QStringLiteral("SELECT s.Code, m.Name FROM U_Member AS m RIGHT JOIN U_Sale AS s ON m.ID = s.NameID ORDER BY s.Code"));
     ASSERT_EQ(rs.rowCount(), 2);
     EXPECT_EQ(rs.value(0, QStringLiteral("Name")).toString(), QStringLiteral("m2"));
     EXPECT_TRUE(rs.value(1, QStringLiteral("Name")).isNull());
     // A derived table right-joined to a parenthesised left join (the analyses' shape),
     // and a join on the left of a right join.
-    rs = t.select(QStringLiteral(
+    rs = select(QStringLiteral(
         "SELECT U_VIPType.ID, A.N, B.S FROM (SELECT VIPTypeID, Count(ID) AS N FROM U_Member GROUP BY VIPTypeID) A RIGHT JOIN "
         "(U_VIPType LEFT JOIN (SELECT U_Member.VIPTypeID, SUM(U_Sale.AccountPayable) AS S FROM U_Member INNER JOIN U_Sale "
         "ON U_Member.ID = U_Sale.NameID GROUP BY U_Member.VIPTypeID) B ON U_VIPType.ID = B.VIPTypeID) ON U_VIPType.ID = A.VIPTypeID "
@@ -281,42 +374,42 @@ TEST_F(JetStatement, RightJoinsKeepEveryRowOfTheirRightSide)
     EXPECT_EQ(rs.value(0, QStringLiteral("N")).toInt(), 2);
     EXPECT_EQ(rs.value(0, QStringLiteral("S")).toDouble(), 10.0);
     EXPECT_TRUE(rs.value(2, QStringLiteral("N")).isNull());
-    rs = t.select(QStringLiteral("SELECT s.Code, m.Name, t.Name AS TName FROM U_Member AS m INNER JOIN U_VIPType AS t ON m.VIPTypeID = t.ID "
+    rs = select(QStringLiteral("SELECT s.Code, m.Name, t.Name AS TName FROM U_Member AS m INNER JOIN U_VIPType AS t ON m.VIPTypeID = t.ID "
                                  "RIGHT JOIN U_Sale AS s ON m.ID = s.NameID ORDER BY s.Code"));
     ASSERT_EQ(rs.rowCount(), 2);
     EXPECT_EQ(rs.value(0, QStringLiteral("TName")).toString(), QStringLiteral("普通会员"));
     EXPECT_TRUE(rs.value(1, QStringLiteral("TName")).isNull());
     // SELECT * keeps the left side's columns first.
-    rs = t.select(QStringLiteral("SELECT * FROM U_VIPType RIGHT JOIN U_Member ON U_VIPType.ID = U_Member.VIPTypeID"));
+    rs = select(QStringLiteral("SELECT * FROM U_VIPType RIGHT JOIN U_Member ON U_VIPType.ID = U_Member.VIPTypeID"));
     EXPECT_EQ(rs.rowCount(), 4);
     EXPECT_EQ(rs.columns().at(1), QStringLiteral("GUID"));
-    EXPECT_TRUE(t.conn().translate(QStringLiteral("SELECT * FROM U_VIPType RIGHT JOIN U_Member ON U_VIPType.ID = U_Member.VIPTypeID"))
+    EXPECT_TRUE(e->translate(QStringLiteral("SELECT * FROM U_VIPType RIGHT JOIN U_Member ON U_VIPType.ID = U_Member.VIPTypeID"))
                     .sql.contains(QLatin1String("RIGHT JOIN")));
 }
 
-TEST_F(JetStatement, AddedColumnsAreTypedAtOnce)
+TEST_P(JetStatement, AddedColumnsAreTypedAtOnce)
 {
-    t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name) VALUES (1, 'a')"));
-    t.exec(QStringLiteral("ALTER TABLE U_Member ADD COLUMN Hobby TEXT(50)"));
-    t.exec(QStringLiteral("ALTER TABLE U_Member ADD COLUMN Wedding DATETIME"));
-    t.exec(QStringLiteral("ALTER TABLE U_Member ADD Deposit CURRENCY"));
-    t.exec(QStringLiteral("UPDATE U_Member SET Hobby = 'Piano', Wedding = '2009-03-05', Deposit = 0.33335 WHERE ID = 1"));
+    exec(QStringLiteral("INSERT INTO U_Member (ID, Name) VALUES (1, 'a')"));
+    exec(QStringLiteral("ALTER TABLE U_Member ADD COLUMN Hobby TEXT(50)"));
+    exec(QStringLiteral("ALTER TABLE U_Member ADD COLUMN Wedding DATETIME"));
+    exec(QStringLiteral("ALTER TABLE U_Member ADD Deposit CURRENCY"));
+    exec(QStringLiteral("UPDATE U_Member SET Hobby = 'Piano', Wedding = '2009-03-05', Deposit = 0.33335 WHERE ID = 1"));
     EXPECT_EQ(count(QStringLiteral("Hobby = 'PIANO'")), 1);
     EXPECT_EQ(stored(QStringLiteral("SELECT Wedding FROM U_Member")), QStringLiteral("2009-03-05 00:00:00"));
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Deposit FROM U_Member")).toDouble(), 0.3334);
-    EXPECT_EQ(t.conn().columnKind(QStringLiteral("U_Member"), QStringLiteral("Wedding")), ColumnKind::Date);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Deposit FROM U_Member")).toDouble(), 0.3334);
+    EXPECT_EQ(e->columnKind(QStringLiteral("U_Member"), QStringLiteral("Wedding")), ColumnKind::Date);
 
-    t.exec(QStringLiteral("CREATE TABLE T_Extra (ID LONG PRIMARY KEY, Title TEXT(20) NOT NULL, Done YESNO, Price CURRENCY, Note MEMO)"));
-    t.exec(QStringLiteral("INSERT INTO T_Extra (ID, Title, Price) VALUES (1, 'Abc', 1.23456)"));
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Done FROM T_Extra WHERE Title = 'ABC'")).toInt(), 0);
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Price FROM T_Extra")).toDouble(), 1.2346);
-    t.exec(QStringLiteral("ALTER TABLE U_Member DROP COLUMN Hobby"));
-    EXPECT_FALSE(t.conn().execute(QStringLiteral("UPDATE U_Member SET Hobby = 'x'")));
-    t.exec(QStringLiteral("DROP TABLE T_Extra"));
-    EXPECT_FALSE(t.conn().hasTable(QStringLiteral("T_Extra")));
+    exec(QStringLiteral("CREATE TABLE T_Extra (ID LONG PRIMARY KEY, Title TEXT(20) NOT NULL, Done YESNO, Price CURRENCY, Note MEMO)"));
+    exec(QStringLiteral("INSERT INTO T_Extra (ID, Title, Price) VALUES (1, 'Abc', 1.23456)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Done FROM T_Extra WHERE Title = 'ABC'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Price FROM T_Extra")).toDouble(), 1.2346);
+    exec(QStringLiteral("ALTER TABLE U_Member DROP COLUMN Hobby"));
+    EXPECT_FALSE(e->execute(QStringLiteral("UPDATE U_Member SET Hobby = 'x'")));
+    exec(QStringLiteral("DROP TABLE T_Extra"));
+    EXPECT_FALSE(e->hasTable(QStringLiteral("T_Extra")));
 }
 
-TEST_F(JetStatement, ListStatementsKeepTheirIndexes)
+TEST_F(JetStatementPlan, ListStatementsKeepTheirIndexes)
 {
     EXPECT_TRUE(plan(QStringLiteral("SELECT * FROM U_Member WHERE (1 = 1) AND Closed = 0 ORDER BY ID")).contains(QStringLiteral("USING")));
     EXPECT_FALSE(plan(QStringLiteral("SELECT * FROM U_Member WHERE (1 = 1) AND Closed = 0 ORDER BY ID")).contains(QStringLiteral("TEMP B-TREE")));
@@ -328,24 +421,24 @@ TEST_F(JetStatement, ListStatementsKeepTheirIndexes)
                     .contains(QStringLiteral("IX_Member_CreateDate")));
 }
 
-TEST_F(JetStatement, ClockIsReadAtEveryRunOfACachedStatement)
+TEST_P(JetStatement, ClockIsReadAtEveryRunOfACachedStatement)
 {
     const QString sql = QStringLiteral("SELECT NOW() AS T, DateDiff('d', #2009-03-01#, DATE()) AS D");
-    ResultSet rs = t.select(sql);
+    ResultSet rs = select(sql);
     EXPECT_EQ(rs.value(0, QStringLiteral("T")).toDateTime(), QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
     EXPECT_EQ(rs.value(0, QStringLiteral("D")).toInt(), 4);
-    t.conn().clock().setFixed(QDateTime(QDate(2010, 1, 2), QTime(8, 0, 0)));
-    rs = t.select(sql);
+    e->clock().setFixed(QDateTime(QDate(2010, 1, 2), QTime(8, 0, 0)));
+    rs = select(sql);
     EXPECT_EQ(rs.value(0, QStringLiteral("T")).toDateTime(), QDateTime(QDate(2010, 1, 2), QTime(8, 0, 0)));
     EXPECT_EQ(rs.value(0, QStringLiteral("D")).toInt(), 307);
 }
 
 // Statements that differ only in their values share one translation; each must
 // still get its own values, written the way that value needs.
-TEST_F(JetStatement, StatementsDifferingInValuesKeepTheirOwnValues)
+TEST_P(JetStatement, StatementsDifferingInValuesKeepTheirOwnValues)
 {
     for (int i = 1; i <= 3; ++i)
-        t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Mobile) VALUES (%1, 'm%1', '13%2')").arg(i).arg(10 - i));
+        exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Mobile) VALUES (%1, 'm%1', '13%2')").arg(i).arg(10 - i));
     struct Row {
         const char *sql;
         const char *expected;
@@ -369,7 +462,7 @@ TEST_F(JetStatement, StatementsDifferingInValuesKeepTheirOwnValues)
     };
     for (const Row &r : rows) {
         ResultSet rs;
-        ASSERT_TRUE(t.conn().select(QString::fromUtf8(r.sql), rs)) << r.sql << " " << t.conn().lastError().message.toStdString();
+        ASSERT_TRUE(e->select(QString::fromUtf8(r.sql), rs)) << r.sql << " " << e->lastError().message.toStdString();
         QStringList got;
         for (int i = 0; i < rs.rowCount(); ++i) {
             const QVariant v = rs.value(i, 0);
@@ -378,12 +471,17 @@ TEST_F(JetStatement, StatementsDifferingInValuesKeepTheirOwnValues)
         EXPECT_EQ(got.join(QLatin1Char(',')), QString::fromUtf8(r.expected)) << r.sql;
     }
     // Writes: dates and amounts are converted per value.
-    t.exec(QStringLiteral("UPDATE U_Member SET CreateDate = '2009-03-05', Account = 0.12345 WHERE ID = 1"));
-    t.exec(QStringLiteral("UPDATE U_Member SET CreateDate = '2010-1-2 8:30', Account = 7.00015 WHERE ID = 2"));
+    exec(QStringLiteral("UPDATE U_Member SET CreateDate = '2009-03-05', Account = 0.12345 WHERE ID = 1"));
+    exec(QStringLiteral("UPDATE U_Member SET CreateDate = '2010-1-2 8:30', Account = 7.00015 WHERE ID = 2"));
     EXPECT_EQ(stored(QStringLiteral("SELECT CreateDate FROM U_Member WHERE ID = 2")), QStringLiteral("2010-01-02 08:30:00"));
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT Account FROM U_Member WHERE ID = 2")).toDouble(), 7.0002);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Account FROM U_Member WHERE ID = 2")).toDouble(), 7.0002);
     // A value that no longer fits the shared form is refused as on its own.
-    EXPECT_FALSE(t.conn().execute(QStringLiteral("UPDATE U_Member SET CreateDate = '2010-02-30', Account = 1 WHERE ID = 3")));
-    EXPECT_FALSE(t.conn().execute(QStringLiteral("SELECT #2009-02-29# + 1 AS V")));
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT CreateDate FROM U_Member WHERE ID = 3")).isNull(), true);
+    EXPECT_FALSE(e->execute(QStringLiteral("UPDATE U_Member SET CreateDate = '2010-02-30', Account = 1 WHERE ID = 3")));
+    EXPECT_FALSE(e->execute(QStringLiteral("SELECT #2009-02-29# + 1 AS V")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CreateDate FROM U_Member WHERE ID = 3")).isNull(), true);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, JetStatement, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const ::testing::TestParamInfo<Engine> &i) {
+                             return i.param == Engine::Sqlite ? std::string("Sqlite") : std::string("Postgres");
+                         });

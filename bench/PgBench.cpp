@@ -1,0 +1,327 @@
+// The studio on a PostgreSQL server: the member list, condition shapes of the
+// query bar and the 30-statement order save through PgConnection, against the
+// same work written by hand and sent through libpq. The generated studio is
+// copied into a throw-away cluster first (the copy checks every row count and
+// currency total). Compared on wall time: the server process does the work.
+#include "BenchCases.h"
+#include "BenchStudio.h"
+
+#include "engine/PgConnection.h"
+#include "engine/PgSchema.h"
+#include "engine/StudioCopy.h"
+#include "resources/StartingContent.h"
+#include "support/PgTestServer.h"
+
+#include <benchmark/benchmark.h>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <cstdio>
+#include <libpq-fe.h>
+
+namespace tyke::bench {
+
+namespace {
+
+struct PgStudio {
+    std::unique_ptr<PgConnection> engine;
+    PGconn *raw = nullptr;
+    QString why;
+};
+
+PgStudio &studio()
+{
+    static PgStudio s = [] {
+        PgStudio p;
+        test::PgTestServer *server = test::PgTestServer::instance(&p.why);
+        if (!server)
+            return p;
+        auto target = server->freshDatabase(&p.why);
+        if (!target)
+            return p;
+        QElapsedTimer t;
+        t.start();
+        restartOrderBatchIds();
+        std::vector<CopiedTable> report;
+        if (!copyStudioToPg(BenchStudio::instance().engine(), mainDatabaseDefinition(), *target, &report, &p.why))
+            return p;
+        qint64 rows = 0;
+        for (const CopiedTable &c : report)
+            rows += c.rows;
+        std::fprintf(stderr, "pg: studio copied to the server, %lld rows in %.1f s, every count and money total checked\n",
+                     static_cast<long long>(rows), t.elapsed() / 1000.0);
+        target->executeNative(QStringLiteral("ANALYZE"));
+        target->clock().setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
+        ResultSet db;
+        target->selectNative(QStringLiteral("SELECT current_database()"), db);
+        const PgServer where = server->server(db.value(0, 0).toString());
+        const QByteArray conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                                        .arg(where.host)
+                                        .arg(where.port)
+                                        .arg(where.database, where.user)
+                                        .toUtf8();
+        p.raw = PQconnectdb(conninfo.constData());
+        if (PQstatus(p.raw) != CONNECTION_OK) {
+            p.why = QString::fromUtf8(PQerrorMessage(p.raw));
+            return p;
+        }
+        p.engine = std::move(target);
+        return p;
+    }();
+    return s;
+}
+
+bool ready(benchmark::State &state)
+{
+    if (studio().engine)
+        return true;
+    state.SkipWithError(("no PostgreSQL studio: " + studio().why.toStdString()).c_str());
+    return false;
+}
+
+// Every value as a hand-written Qt client would take it: by the column's type.
+QVariant rawValue(const PGresult *r, int row, int col)
+{
+    if (PQgetisnull(r, row, col))
+        return QVariant();
+    const char *v = PQgetvalue(r, row, col);
+    const int n = PQgetlength(r, row, col);
+    switch (PQftype(r, col)) {
+    case 20: case 21: case 23:
+        return QVariant(QByteArrayView(v, n).toLongLong());
+    case 700: case 701: case 1700:
+        return QVariant(QByteArrayView(v, n).toDouble());
+    case 1114:
+        return QVariant(QDateTime::fromString(QString::fromLatin1(v, n), Qt::ISODate));
+    default:
+        return QVariant(QString::fromUtf8(v, n));
+    }
+}
+
+// Reads every value of every row, as the list would.
+bool rawRows(const char *sql, RowDigest *digest, QString *error)
+{
+    PGresult *r = PQexec(studio().raw, sql);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        *error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        return false;
+    }
+    RowDigest d;
+    const int nt = PQntuples(r), nf = PQnfields(r);
+    for (int i = 0; i < nt; ++i) {
+        ++d.rows;
+        d.idSum += QByteArrayView(PQgetvalue(r, i, 0)).toLongLong();
+        for (int c = 0; c < nf; ++c)
+            if (!PQgetisnull(r, i, c)) {
+                ++d.nonNull;
+                QVariant v = rawValue(r, i, c);
+                benchmark::DoNotOptimize(v);
+            }
+    }
+    PQclear(r);
+    *digest = d;
+    return true;
+}
+
+bool engineRows(const QString &jet, RowDigest *digest, QString *error)
+{
+    ResultSet rs;
+    if (!studio().engine->select(jet, rs)) {
+        *error = studio().engine->lastError().message + QStringLiteral(" [") + studio().engine->lastError().nativeSql + QLatin1Char(']');
+        return false;
+    }
+    RowDigest d;
+    for (const ResultSet::Row &row : rs.rows()) {
+        ++d.rows;
+        d.idSum += row.isEmpty() ? 0 : row[0].toLongLong();
+        for (const QVariant &v : row)
+            d.nonNull += v.isNull() ? 0 : 1;
+    }
+    *digest = d;
+    return true;
+}
+
+struct Pair {
+    std::string name;
+    QString jet;
+    QByteArray native;
+};
+
+std::vector<Pair> &pairs()
+{
+    static std::vector<Pair> p;
+    return p;
+}
+
+const char *const kList = "SELECT * FROM \"U_Member\" WHERE \"Closed\" = 0";
+
+void addPair(const std::string &name, const QString &jet, const QString &native)
+{
+    pairs().push_back({name, jet, native.toUtf8()});
+}
+
+// Names quoted as the server spells them: the hand-written SQLite statements of
+// the order save, as a developer would port them.
+std::vector<QByteArray> pgNative(const std::vector<QString> &sqlite)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+    std::vector<QByteArray> out;
+    for (const QString &s : sqlite) {
+        QString pg = pgDdlFromSqlite(s);
+        QString fixed;
+        qsizetype from = 0;
+        for (auto it = quoted.globalMatch(pg); it.hasNext();) {
+            const auto m = it.next();
+            fixed += pg.mid(from, m.capturedStart() - from) + QLatin1Char('"') + studio().engine->canonicalName(m.captured(1))
+                     + QLatin1Char('"');
+            from = m.capturedEnd();
+        }
+        out.push_back((fixed + pg.mid(from)).toUtf8());
+    }
+    return out;
+}
+
+bool rawBatch(const std::vector<QByteArray> &batch, QString *error)
+{
+    auto exec = [&](const char *sql) {
+        PGresult *r = PQexec(studio().raw, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            *error = QString::fromUtf8(PQresultErrorMessage(r)) + QStringLiteral(" [") + QString::fromUtf8(sql) + QLatin1Char(']');
+        PQclear(r);
+        return ok;
+    };
+    if (!exec("BEGIN"))
+        return false;
+    for (const QByteArray &s : batch)
+        if (!exec(s.constData())) {
+            exec("ROLLBACK");
+            return false;
+        }
+    return exec("COMMIT");
+}
+
+bool engineBatch(const std::vector<QString> &batch, QString *error)
+{
+    PgConnection &c = *studio().engine;
+    if (!c.begin())
+        return false;
+    for (const QString &s : batch)
+        if (!c.execute(s)) {
+            *error = c.lastError().message + QStringLiteral(" [") + c.lastError().nativeSql + QLatin1Char(']');
+            c.rollback();
+            return false;
+        }
+    return c.commit();
+}
+
+} // namespace
+
+void registerPgCases()
+{
+    const QString list = QStringLiteral(" SELECT * FROM U_Member WHERE (1 = 1)  AND Closed = 0 ");
+    addPair("pg/member_list/first_screen", QStringLiteral(" SELECT TOP 40 * FROM U_Member WHERE (1 = 1)  AND Closed = 0 ORDER BY ID"),
+            QString::fromLatin1(kList) + QStringLiteral(" ORDER BY \"ID\" LIMIT 40"));
+    addPair("pg/member_list/all_rows", list + QStringLiteral("ORDER BY ID"), QString::fromLatin1(kList) + QStringLiteral(" ORDER BY \"ID\""));
+    addPair("pg/condition/like_contains",
+            list + QStringLiteral("AND (TRIM(IIF(ISNULL(U_Member.Name),'',U_Member.Name)) LIKE '%张%') ORDER BY ID"),
+            QString::fromLatin1(kList) + QStringLiteral(" AND btrim(coalesce(\"Name\", '')) COLLATE \"C\" ILIKE '%张%' ORDER BY \"ID\""));
+    addPair("pg/condition/datediff_recent_days",
+            list + QStringLiteral("AND (DATEDIFF('d', U_Member.CreateDate, NOW()) BETWEEN -30 AND 30) ORDER BY ID"),
+            QString::fromLatin1(kList)
+                + QStringLiteral(" AND DATE '2026-06-15' - \"CreateDate\"::date BETWEEN -30 AND 30 ORDER BY \"ID\""));
+    addPair("pg/condition/anniversary_tomorrow",
+            list + QStringLiteral("AND (CDATE('2008' + FORMAT(U_Member.Birthday, '-mm-dd')) = CDATE('2008' + FORMAT(NOW() + 1, '-mm-dd'))) "
+                                  "ORDER BY ID"),
+            QString::fromLatin1(kList) + QStringLiteral(" AND to_char(\"Birthday\", 'MM-DD') = '06-16' ORDER BY \"ID\""));
+    addPair("pg/condition/in_types",
+            list + QStringLiteral("AND (U_Member.VIPTypeID IN (1, 2)) AND (U_Member.Name LIKE '张%') ORDER BY ID"),
+            QString::fromLatin1(kList) + QStringLiteral(" AND \"VIPTypeID\" IN (1, 2) AND \"Name\" COLLATE \"C\" ILIKE '张%' ORDER BY \"ID\""));
+
+    for (Pair &p : pairs()) {
+        Pair *pp = &p;
+        benchmark::RegisterBenchmark((p.name + "/engine").c_str(), [pp](benchmark::State &state) {
+            if (!ready(state))
+                return;
+            RowDigest d;
+            QString error;
+            for (auto _ : state)
+                if (!engineRows(pp->jet, &d, &error)) {
+                    state.SkipWithError(error.toUtf8().constData());
+                    break;
+                }
+            state.counters["rows"] = double(d.rows);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((p.name + "/raw").c_str(), [pp](benchmark::State &state) {
+            if (!ready(state))
+                return;
+            RowDigest d;
+            QString error;
+            for (auto _ : state)
+                if (!rawRows(pp->native.constData(), &d, &error)) {
+                    state.SkipWithError(error.toUtf8().constData());
+                    break;
+                }
+            state.counters["rows"] = double(d.rows);
+        })->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("pg/order_batch/engine", [](benchmark::State &state) {
+        if (!ready(state))
+            return;
+        QString error;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const std::vector<QString> batch = nextOrderBatch(false);
+            state.ResumeTiming();
+            if (!engineBatch(batch, &error)) {
+                state.SkipWithError(error.toUtf8().constData());
+                break;
+            }
+        }
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("pg/order_batch/raw", [](benchmark::State &state) {
+        if (!ready(state))
+            return;
+        QString error;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const std::vector<QByteArray> batch = pgNative(nextOrderBatch(true));
+            state.ResumeTiming();
+            if (!rawBatch(batch, &error)) {
+                state.SkipWithError(error.toUtf8().constData());
+                break;
+            }
+        }
+    })->Unit(benchmark::kMicrosecond);
+}
+
+bool verifyPgCases()
+{
+    if (!studio().engine) {
+        std::fprintf(stderr, "pg: no PostgreSQL studio: %s\n", qPrintable(studio().why));
+        return false;
+    }
+    bool same = true;
+    for (const Pair &p : pairs()) {
+        RowDigest e, r;
+        QString error;
+        if (!engineRows(p.jet, &e, &error) || !rawRows(p.native.constData(), &r, &error)) {
+            std::fprintf(stderr, "%s: fails: %s\n", p.name.c_str(), qPrintable(error));
+            same = false;
+        } else if (!(e == r)) {
+            std::fprintf(stderr, "%s: results differ: engine %lld rows (id sum %lld, %lld values), raw %lld rows (id sum %lld, %lld values)\n",
+                         p.name.c_str(), e.rows, e.idSum, e.nonNull, r.rows, r.idSum, r.nonNull);
+            same = false;
+        } else {
+            std::fprintf(stderr, "%s: same %lld rows on both sides\n", p.name.c_str(), e.rows);
+        }
+    }
+    QString error;
+    if (!engineBatch(nextOrderBatch(false), &error) || !rawBatch(pgNative(nextOrderBatch(true)), &error)) {
+        std::fprintf(stderr, "pg/order_batch: fails: %s\n", qPrintable(error));
+        same = false;
+    }
+    return same;
+}
+
+} // namespace tyke::bench

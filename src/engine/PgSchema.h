@@ -1,0 +1,26 @@
+// The studio's schema steps on a PostgreSQL database: the same definitions as
+// the SQLite file, with SQLite's declared types rewritten to the server's, the
+// version kept in a table of its own, every step of one upgrade in one
+// transaction (PostgreSQL's DDL is transactional).
+#pragma once
+#include "engine/SchemaDefinition.h"
+
+#include <QString>
+
+namespace tyke {
+
+class PgConnection;
+
+// One native SQLite schema step as PostgreSQL text: names are quoted as spelled, CURRENCY numeric(19,4), DATETIME timestamp(0), YESNO smallint,
+// an INTEGER PRIMARY KEY an identity column (rows inserted without an ID get one).
+QString pgDdlFromSqlite(const QString &sqliteDdl);
+
+// The version of the named schema in the database; 0 when none was applied, -1 on error.
+int pgSchemaVersion(PgConnection &c, const QString &name);
+
+// Applies the steps above the database's version. Content is not written here:
+// a new studio gets its starting rows copied (see StudioCopy). fromVersion
+// receives the version found.
+bool applyPgSchema(PgConnection &c, const SchemaDefinition &schema, int *fromVersion, QString *error);
+
+} // namespace tyke
