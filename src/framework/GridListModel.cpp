@@ -315,7 +315,7 @@ void GridListModel::requestRest()
 {
     if (isKeyed()) {
         const QString sql = keysStatement();
-        m_reads->post(
+        m_reads->scan(
             [sql](Connection &c, const ReadControl &rc) {
                 Keys k;
                 GridRowReader r(c);
@@ -331,7 +331,7 @@ void GridListModel::requestRest()
         return;
     }
     const QString sql = selectStatement();
-    m_reads->post(
+    m_reads->scan(
         [sql](Connection &c, const ReadControl &rc) {
             // The first screen is shown already; the rest follows in one piece.
             Rest rest;
