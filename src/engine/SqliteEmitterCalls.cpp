@@ -156,10 +156,14 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
     if (name == QLatin1String("SUM")) {
         if (!arity(1, 1))
             return false;
-        const QString inner = QStringLiteral("sum(") + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + args[0].sql
-                              + QLatin1Char(')');
-        // A sum of currency stays exact to four decimals.
-        out.sql = args[0].ty == Ty::Money ? QStringLiteral("jet_money(") + inner + QLatin1Char(')') : inner;
+        const QString distinct = e.distinct ? QStringLiteral("DISTINCT ") : QString();
+        // A sum of currency stays exact to four decimals: added up as whole
+        // ten-thousandths, since a sum of doubles drifts by more than that over
+        // a few hundred thousand amounts.
+        out.sql = args[0].ty == Ty::Money
+            ? QStringLiteral("(sum(") + distinct + QStringLiteral("CAST(round(") + paren(args[0])
+                  + QStringLiteral(" * 10000) AS INTEGER)) / 10000.0)")
+            : QStringLiteral("sum(") + distinct + args[0].sql + QLatin1Char(')');
         out.ty = args[0].ty == Ty::Int || args[0].ty == Ty::Money ? args[0].ty : Ty::Real;
         return true;
     }

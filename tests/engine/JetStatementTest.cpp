@@ -151,6 +151,17 @@ TEST_F(JetStatement, MoneyStaysExactThroughRelativeUpdates)
     for (int i = 1; i <= 300; ++i)
         t.exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney) VALUES (%1, 1, 0.1)").arg(i));
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT SUM(StandardMoney) AS S FROM U_CashIn")).toDouble(), 30.0);
+    // Small amounts after a large one: each added double would lose a few
+    // hundred-thousandths, far past the fourth decimal after a thousand rows.
+    t.exec(QStringLiteral("DELETE FROM U_CashIn"));
+    t.exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney) VALUES (1, 1, 100000000000)"));
+    ASSERT_TRUE(t.conn().begin());
+    for (int i = 2; i <= 1001; ++i)
+        t.exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney) VALUES (%1, 1, 0.0003)").arg(i));
+    ASSERT_TRUE(t.conn().commit());
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT SUM(StandardMoney) AS S FROM U_CashIn")).toDouble(), 100000000000.3);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT SUM(DISTINCT StandardMoney) AS S FROM U_CashIn")).toDouble(), 100000000000.0003);
+    EXPECT_TRUE(t.scalar(QStringLiteral("SELECT SUM(StandardMoney) AS S FROM U_CashIn WHERE ID < 0")).isNull());
 }
 
 TEST_F(JetStatement, BadStatementsFailAndChangeNothing)
