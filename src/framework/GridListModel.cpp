@@ -287,8 +287,14 @@ void GridListModel::acceptFirstScreen(FirstScreen &&screen)
         emit firstScreenReady();
         return;
     }
-    m_resultColumns = screen.columns;
-    resolveColumns();
+    // A sort, filter or reload of the same statement gives the same columns: the
+    // look-ups by name built for them stay good.
+    const bool sameColumns = !m_columnsFromResult && screen.columns == m_resultColumns
+                             && m_columnIndex.size() == m_columns.size() && !m_resultIndex.isEmpty();
+    if (!sameColumns) {
+        m_resultColumns = screen.columns;
+        resolveColumns();
+    }
     GridRowBlock &first = screen.rows;
     m_rowCount = first.size();
     const bool more = first.size() >= kPageSize;
@@ -454,7 +460,7 @@ void GridListModel::stopReading()
 
 void GridListModel::storePage(int page, GridRowBlock &&rows)
 {
-    m_pages.insert(page, std::move(rows));
+    m_pages.emplace(page, std::move(rows)); // insert() would copy every cell
     m_pageUse.removeAll(page);
     m_pageUse.push_back(page);
     while (m_pageUse.size() > kMaxPages)
