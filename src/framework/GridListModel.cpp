@@ -195,6 +195,7 @@ QString GridListModel::rowsStatement(const QVector<qint64> &keys) const
 
 void GridListModel::resetRows()
 {
+    m_restQueued = false;
     m_rowCount = 0;
     m_keys.clear();
     m_pages.clear();
@@ -311,10 +312,19 @@ void GridListModel::acceptFirstScreen(FirstScreen &&screen)
     }
     endResetModel();
     emit firstScreenReady();
-    if (m_complete)
+    if (m_complete) {
         emit rowsComplete();
-    else
-        requestRest();
+        return;
+    }
+    // The window shows the first screen before the long read behind it starts
+    // competing with it for the processor.
+    m_restQueued = true;
+    QMetaObject::invokeMethod(this, [this, gen = m_reads->generation()] {
+        if (m_restQueued && m_reads->isCurrent(gen)) {
+            m_restQueued = false;
+            requestRest();
+        }
+    }, Qt::QueuedConnection);
 }
 
 void GridListModel::requestRest()
@@ -434,6 +444,7 @@ void GridListModel::stopReading()
     BusyWatch busy(*this, [this](bool b) { emit busyChanged(b); });
     m_reads->cancel();
     m_pendingPages.clear();
+    m_restQueued = false;
     m_stopped = true;
     if (m_reloadPending) {
         // Nothing of the new rows is here yet: an empty list, not the old one's rows.
@@ -524,6 +535,10 @@ void GridListModel::acceptPage(int page, const GridRowBlock &rows)
 void GridListModel::waitUntilComplete()
 {
     while (m_reloadPending || !m_complete) {
+        if (m_restQueued) {
+            m_restQueued = false;
+            requestRest();
+        }
         if (!m_reads->isBusy() || !m_reads->wait())
             break;
     }
