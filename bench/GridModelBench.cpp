@@ -492,8 +492,9 @@ bool verifyGridModel()
 void registerGridModelCases()
 {
     // A fixed count on both sides: most of each iteration is untimed key scanning,
-    // which the library's own choice of iterations would multiply many times over.
-    constexpr int kIterations = 200;
+    // which the library's own choice of iterations would multiply many times over;
+    // on the chain-sized studio each scan is ten times longer, so fewer are run.
+    const int kIterations = std::max(20, 200 / std::max(1, qEnvironmentVariableIntValue("TYKESHOT_BENCH_SCALE")));
     // Work of the worker thread counts too: process CPU time, not just this thread's.
     benchmark::RegisterBenchmark("grid_model/first_screen/engine", firstScreenModel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);
     benchmark::RegisterBenchmark("grid_model/first_screen/raw", firstScreenRaw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kIterations);

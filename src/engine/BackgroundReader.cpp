@@ -28,8 +28,10 @@ BackgroundReader::BackgroundReader(Connection &connection, QObject *parent)
     if (!own)
         return;
     // A pinned clock (tests, benchmarks) must give the worker the same NOW().
-    if (connection.clock().isFixed())
-        own->clock().setFixed(connection.clock().now());
+    if (connection.clock().isFixed()) {
+        m_fixedClock = connection.clock().now();
+        own->clock().setFixed(*m_fixedClock);
+    }
     m_thread = std::thread([this, c = std::move(own)]() mutable { loop(std::move(c)); });
 }
 
@@ -69,14 +71,14 @@ void BackgroundReader::setOutstanding(int n)
     }
 }
 
-quint64 BackgroundReader::submit(bool supersede, Run run)
+quint64 BackgroundReader::submit(bool supersede, Run run, bool scan)
 {
     quint64 gen = m_current->load();
     if (supersede) {
         gen = ++*m_current;
         m_outstanding = 0; // the older requests no longer count (busy is told on the change below)
     }
-    Job job{gen, std::move(run)};
+    Job job{gen, std::move(run), scan};
     setOutstanding(std::max(m_outstanding, 0) + 1);
     if (m_thread.joinable()) {
         {
@@ -141,6 +143,9 @@ BackgroundReader::Delivery BackgroundReader::execute(Connection &c, Job &job)
 void BackgroundReader::loop(std::unique_ptr<Connection> connection)
 {
     pthread_setname_np(pthread_self(), "tyke-read");
+    // Opened on the first scan; without it (the file went away) scans share the main one.
+    std::unique_ptr<Connection> scanConnection;
+    bool scanOpened = false;
     for (;;) {
         Job job;
         {
@@ -153,11 +158,19 @@ void BackgroundReader::loop(std::unique_ptr<Connection> connection)
         }
         if (!isCurrent(job.generation))
             continue;
+        if (job.scan && !scanOpened) {
+            scanOpened = true;
+            scanConnection = Connection::openExisting(connection->path());
+            if (scanConnection && m_fixedClock)
+                scanConnection->clock().setFixed(*m_fixedClock);
+        }
+        Connection &c = job.scan && scanConnection ? *scanConnection : *connection;
         const quint64 gen = job.generation;
-        Delivery d = execute(*connection, job);
+        Delivery d = execute(c, job);
         job = Job(); // the work's captures go here, not on the window's thread
         finished(gen, std::move(d));
     }
+    scanConnection.reset();
     connection.reset();
 }
 

@@ -5,14 +5,18 @@
 //
 // replace() supersedes every older request: their results are dropped and a
 // statement of theirs still running is interrupted. post() joins the current
-// generation (pages of the same list, the keys behind a first screen). cancel()
-// drops everything outstanding. A database without a file (in memory: tests, the
+// generation (pages of the same list). scan() joins it too but reads through a
+// second connection of the worker: a long read (every key of a list, all its
+// rows) streams the whole table through that connection's page cache, and
+// would otherwise push out the pages of the screens the person looks at, which
+// the next sort or filter reads again. cancel() drops everything outstanding. A database without a file (in memory: tests, the
 // gallery) cannot be opened twice; its requests then run on the given connection,
 // one per turn of the event loop, and are delivered the same way.
 #pragma once
 #include "engine/ReadControl.h"
 #include "engine/ResultSet.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -21,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
@@ -43,6 +48,8 @@ public:
     quint64 replace(Work work, Deliver deliver) { return submit(true, wrap(std::move(work), std::move(deliver))); }
     template <class Work, class Deliver>
     quint64 post(Work work, Deliver deliver) { return submit(false, wrap(std::move(work), std::move(deliver))); }
+    template <class Work, class Deliver>
+    quint64 scan(Work work, Deliver deliver) { return submit(false, wrap(std::move(work), std::move(deliver)), true); }
 
     // Supersedes every older request and runs this one at once on the given
     // connection, on this thread: for a reader without a worker, whose reads would
@@ -87,6 +94,7 @@ private:
     struct Job {
         quint64 generation = 0;
         Run run;
+        bool scan = false; // through the worker's scan connection
     };
     struct Done {
         quint64 generation = 0;
@@ -102,7 +110,7 @@ private:
             return [deliver, result]() mutable { deliver(std::move(*result)); };
         };
     }
-    quint64 submit(bool supersede, Run run);
+    quint64 submit(bool supersede, Run run, bool scan = false);
     void setOutstanding(int n);
     void loop(std::unique_ptr<Connection> connection);
     Delivery execute(Connection &c, Job &job);
@@ -113,6 +121,7 @@ private:
     ReadControl::ProgressFn progressReporter(quint64 generation);
 
     Connection &m_owner;
+    std::optional<QDateTime> m_fixedClock; // given to the worker's connections
     std::shared_ptr<std::atomic<quint64>> m_current;
     int m_outstanding = 0;
     bool m_busy = false; // as last told by busyChanged

@@ -34,6 +34,11 @@ protected:
     // made of; an explicit one would make it differ from the same expression in
     // the select list, which PostgreSQL then refuses.
     QString groupCollation() const override { return QString(); }
+    // numeric adds exactly; a cast to integer would overflow past 214,748.
+    QString moneySum(const QString &distinct, const Val &arg) const override
+    {
+        return QStringLiteral("jet_money(sum(") + distinct + arg.sql + QStringLiteral("))");
+    }
     QString asText(const Val &v) const override;
     bool like(const Expr &e, const Scope &s, Val &out) override;
     // DATEDIFF with a day, month or year interval and FORMAT with a date mask are

@@ -69,6 +69,14 @@ protected:
     // evaluated); false leaves it to the function table.
     virtual bool inlineCall(const QString &, const Expr &, const Scope &, std::vector<Val> &, Val &) { return false; }
     // Appended to a GROUP BY expression of text that is not a plain column.
+    // SUM over currency, exact to the fourth decimal.
+    virtual QString moneySum(const QString &distinct, const Val &arg) const
+    {
+        // Added up as whole ten-thousandths: a sum of doubles drifts by more than
+        // that over a few hundred thousand amounts.
+        return QStringLiteral("(sum(") + distinct + QStringLiteral("CAST(round(") + paren(arg)
+            + QStringLiteral(" * 10000) AS INTEGER)) / 10000.0)");
+    }
     virtual QString groupCollation() const { return QStringLiteral(" COLLATE NOCASE"); }
     virtual bool like(const Expr &e, const Scope &s, Val &out);
     virtual bool columnType(const ColumnDef &d, QString &out);

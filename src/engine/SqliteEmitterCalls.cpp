@@ -158,10 +158,10 @@ bool SqliteEmitter::call(const Expr &e, const Scope &s, Val &out)
     if (name == QLatin1String("SUM")) {
         if (!arity(1, 1))
             return false;
-        const QString inner = QStringLiteral("sum(") + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + args[0].sql
-                              + QLatin1Char(')');
-        // A sum of currency stays exact to four decimals.
-        out.sql = args[0].ty == Ty::Money ? QStringLiteral("jet_money(") + inner + QLatin1Char(')') : inner;
+        const QString distinct = e.distinct ? QStringLiteral("DISTINCT ") : QString();
+        out.sql = args[0].ty == Ty::Money
+            ? moneySum(distinct, args[0])
+            : QStringLiteral("sum(") + distinct + args[0].sql + QLatin1Char(')');
         out.ty = args[0].ty == Ty::Int || args[0].ty == Ty::Money ? args[0].ty : Ty::Real;
         return true;
     }

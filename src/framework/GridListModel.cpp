@@ -195,6 +195,7 @@ QString GridListModel::rowsStatement(const QVector<qint64> &keys) const
 
 void GridListModel::resetRows()
 {
+    m_restQueued = false;
     m_rowCount = 0;
     m_keys.clear();
     m_pages.clear();
@@ -287,8 +288,14 @@ void GridListModel::acceptFirstScreen(FirstScreen &&screen)
         emit firstScreenReady();
         return;
     }
-    m_resultColumns = screen.columns;
-    resolveColumns();
+    // A sort, filter or reload of the same statement gives the same columns: the
+    // look-ups by name built for them stay good.
+    const bool sameColumns = !m_columnsFromResult && screen.columns == m_resultColumns
+                             && m_columnIndex.size() == m_columns.size() && !m_resultIndex.isEmpty();
+    if (!sameColumns) {
+        m_resultColumns = screen.columns;
+        resolveColumns();
+    }
     GridRowBlock &first = screen.rows;
     m_rowCount = first.size();
     const bool more = first.size() >= kPageSize;
@@ -305,17 +312,26 @@ void GridListModel::acceptFirstScreen(FirstScreen &&screen)
     }
     endResetModel();
     emit firstScreenReady();
-    if (m_complete)
+    if (m_complete) {
         emit rowsComplete();
-    else
-        requestRest();
+        return;
+    }
+    // The window shows the first screen before the long read behind it starts
+    // competing with it for the processor.
+    m_restQueued = true;
+    QMetaObject::invokeMethod(this, [this, gen = m_reads->generation()] {
+        if (m_restQueued && m_reads->isCurrent(gen)) {
+            m_restQueued = false;
+            requestRest();
+        }
+    }, Qt::QueuedConnection);
 }
 
 void GridListModel::requestRest()
 {
     if (isKeyed()) {
         const QString sql = keysStatement();
-        m_reads->post(
+        m_reads->scan(
             [sql](Connection &c, const ReadControl &rc) {
                 Keys k;
                 GridRowReader r(c);
@@ -331,7 +347,7 @@ void GridListModel::requestRest()
         return;
     }
     const QString sql = selectStatement();
-    m_reads->post(
+    m_reads->scan(
         [sql](Connection &c, const ReadControl &rc) {
             // The first screen is shown already; the rest follows in one piece.
             Rest rest;
@@ -428,6 +444,7 @@ void GridListModel::stopReading()
     BusyWatch busy(*this, [this](bool b) { emit busyChanged(b); });
     m_reads->cancel();
     m_pendingPages.clear();
+    m_restQueued = false;
     m_stopped = true;
     if (m_reloadPending) {
         // Nothing of the new rows is here yet: an empty list, not the old one's rows.
@@ -454,7 +471,7 @@ void GridListModel::stopReading()
 
 void GridListModel::storePage(int page, GridRowBlock &&rows)
 {
-    m_pages.insert(page, std::move(rows));
+    m_pages.emplace(page, std::move(rows)); // insert() would copy every cell
     m_pageUse.removeAll(page);
     m_pageUse.push_back(page);
     while (m_pageUse.size() > kMaxPages)
@@ -518,6 +535,10 @@ void GridListModel::acceptPage(int page, const GridRowBlock &rows)
 void GridListModel::waitUntilComplete()
 {
     while (m_reloadPending || !m_complete) {
+        if (m_restQueued) {
+            m_restQueued = false;
+            requestRest();
+        }
         if (!m_reads->isBusy() || !m_reads->wait())
             break;
     }

@@ -154,6 +154,7 @@ private:
     int m_rowCount = 0;
     bool m_complete = true;
     bool m_reloadPending = false;
+    bool m_restQueued = false;              // the rest is asked for on the next turn
     bool m_stopped = false;
     QVector<qint64> m_keys;                 // keyed mode, once complete
     QHash<int, GridRowBlock> m_pages;       // keyed mode

@@ -23,6 +23,7 @@ GridNestedModel::GridNestedModel(GridListModel &master, Connection &connection, 
     connect(&m_master, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(&m_master, &QAbstractItemModel::modelReset, this, [this] {
         m_children.clear();
+        m_pending.clear();
         endResetModel();
     });
     connect(&m_master, &QAbstractItemModel::rowsAboutToBeInserted, this,
@@ -30,8 +31,10 @@ GridNestedModel::GridNestedModel(GridListModel &master, Connection &connection, 
     connect(&m_master, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
     connect(&m_master, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
         beginRemoveRows({}, first, last);
-        for (int r = first; r <= last; ++r)
+        for (int r = first; r <= last; ++r) {
             m_children.remove(r);
+            m_pending.remove(r);
+        }
     });
     connect(&m_master, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
     connect(&m_master, &QAbstractItemModel::dataChanged, this,
@@ -47,6 +50,7 @@ void GridNestedModel::setTables(const QString &master, const QString &detail)
     m_masterTable = master;
     m_detail = detail;
     m_children.clear();
+    m_pending.clear();
     endResetModel();
 }
 
@@ -151,7 +155,8 @@ bool GridNestedModel::hasChildren(const QModelIndex &parent) const
 
 bool GridNestedModel::canFetchMore(const QModelIndex &parent) const
 {
-    return isMaster(parent) && parent.column() == 0 && !m_detail.isEmpty() && !m_children.contains(parent.row());
+    return isMaster(parent) && parent.column() == 0 && !m_detail.isEmpty() && !m_children.contains(parent.row())
+        && !m_pending.contains(parent.row());
 }
 
 void GridNestedModel::fetchMore(const QModelIndex &parent)
@@ -159,12 +164,54 @@ void GridNestedModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     const int row = parent.row();
-    m_master.waitForRows(row, row);
-    const qint64 id = m_master.keyAt(row);
+    // The row is on screen, so its key is held even while the list still counts.
+    qint64 id = m_master.keyAt(row);
+    if (id < 0) {
+        m_master.waitForRows(row, row);
+        id = m_master.keyAt(row);
+    }
+    const QString sql = detailStatement(id);
+    BackgroundReader &reads = m_master.reader();
+    if (!reads.runsOffThread()) {
+        // In memory there is no second connection: the read would hold this thread anyway.
+        ResultSet rows;
+        const bool ok = m_conn.select(sql, rows);
+        acceptDetails(row, ok, std::move(rows), ok ? QString() : m_conn.lastError().message);
+        return;
+    }
+    m_pending.insert(row, id);
+    struct Read {
+        bool ok = false;
+        ResultSet rows;
+        QString error;
+    };
+    // Joins the list's current reads: a reload, sort or filter drops it with them.
+    reads.post(
+        [sql](Connection &c, const ReadControl &) {
+            Read r;
+            r.ok = c.select(sql, r.rows);
+            if (!r.ok)
+                r.error = c.lastError().message;
+            return r;
+        },
+        [this, row, id](Read r) {
+            // The row may have gone, or another master taken its place, meanwhile.
+            if (m_pending.value(row, -1) != id)
+                return;
+            m_pending.remove(row);
+            acceptDetails(row, r.ok, std::move(r.rows), r.error);
+        });
+}
+
+void GridNestedModel::acceptDetails(int row, bool ok, ResultSet &&rows, const QString &error)
+{
+    if (row < 0 || row >= m_master.rowCount() || m_children.contains(row))
+        return;
     Details d;
-    if (!m_conn.select(detailStatement(id), d.rows)) {
-        d.error = m_conn.lastError().message;
-        m_lastError = d.error;
+    d.rows = std::move(rows);
+    if (!ok) {
+        d.error = error;
+        m_lastError = error;
         d.rows = ResultSet();
     }
     const QStringList result = d.rows.columns();
@@ -184,7 +231,7 @@ void GridNestedModel::fetchMore(const QModelIndex &parent)
     for (const GridColumn &c : std::as_const(d.columns))
         d.columnIndex << d.rows.columnIndex(c.field);
     const int lines = 1 + std::max(1, d.rows.rowCount());
-    beginInsertRows(parent, 0, lines - 1);
+    beginInsertRows(index(row, 0), 0, lines - 1);
     m_children.insert(row, std::move(d));
     endInsertRows();
 }

@@ -1,5 +1,6 @@
 // Master rows with their detail rows nested under them: a tree over the list
-// model whose detail rows are read only when a master row is expanded.
+// model whose detail rows are read only when a master row is expanded, on the
+// list's reader thread (they arrive under the row a moment later).
 #pragma once
 #include "engine/ResultSet.h"
 #include "framework/GridColumn.h"
@@ -32,6 +33,8 @@ public:
     // The statement reading the detail rows of one master row.
     QString detailStatement(qint64 masterId) const;
     bool isDetailLoaded(int masterRow) const { return m_children.contains(masterRow); }
+    // Asked for and not yet arrived.
+    bool isDetailPending(int masterRow) const { return m_pending.contains(masterRow); }
     // Detail rows under a master (without the caption line); -1 while not read.
     int detailCount(int masterRow) const;
     QVariant detailValue(int masterRow, int detailRow, const QString &field) const;
@@ -70,7 +73,10 @@ private:
     QString m_detail;
     DetailColumns m_detailColumns;
     QVector<int> m_shown;
+    void acceptDetails(int masterRow, bool ok, ResultSet &&rows, const QString &error);
+
     QHash<int, Details> m_children; // by master row; dropped when the master rows change
+    QHash<int, qint64> m_pending;   // master row -> id whose details are being read
     QString m_lastError;
 };
 

@@ -4,8 +4,14 @@ namespace tyke {
 
 void GridRowBlock::reserve(int rows)
 {
-    if (m_columns > 0)
-        m_cells.reserve(std::size_t(rows) * std::size_t(m_columns));
+    if (m_columns <= 0)
+        return;
+    m_cells.reserve(std::size_t(rows) * std::size_t(m_columns));
+    // Texts of the rows held so far as a guess for the rest: a screen's texts
+    // then go into one buffer instead of growing it a dozen times.
+    const int held = size();
+    if (held > 0 && rows > held)
+        m_bytes.reserve(m_bytes.size() / held * rows + m_bytes.size() / 4);
 }
 
 void GridRowBlock::fixColumns(int columns)

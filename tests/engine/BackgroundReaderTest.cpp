@@ -134,6 +134,48 @@ TEST(BackgroundReader, PostedRequestsJoinTheGenerationAndWaitCoversWhatDeliverie
     EXPECT_FALSE(reader.isBusy());
 }
 
+TEST(BackgroundReader, ScansReadThroughASecondConnectionInOrderAndStopWhenSuperseded)
+{
+    FileStudio s;
+    addMembers(*s.conn, 400);
+    BackgroundReader reader(*s.conn);
+    Connection *screenConn = nullptr;
+    Connection *scanConn = nullptr;
+    QStringList order;
+    reader.replace([&](Connection &c, const ReadControl &) { screenConn = &c; return countMembers(c); },
+                   [&](qint64 n) { order << QStringLiteral("screen %1").arg(n); });
+    reader.scan([&](Connection &c, const ReadControl &) { scanConn = &c; return countMembers(c); },
+                [&](qint64 n) { order << QStringLiteral("scan %1").arg(n); });
+    reader.post([](Connection &c, const ReadControl &) { return countMembers(c); },
+                [&](qint64 n) { order << QStringLiteral("page %1").arg(n); });
+    ASSERT_TRUE(reader.wait(10000));
+    // Same file, same rows, delivered in the order asked; the long read kept off the screens' connection.
+    EXPECT_EQ(order, (QStringList{QStringLiteral("screen 400"), QStringLiteral("scan 400"), QStringLiteral("page 400")}));
+    ASSERT_NE(scanConn, nullptr);
+    EXPECT_NE(scanConn, screenConn);
+    EXPECT_NE(scanConn, s.conn.get());
+
+    std::atomic<bool> started{false}, interrupted{false};
+    bool oldDelivered = false;
+    reader.scan(
+        [&](Connection &c, const ReadControl &) {
+            started = true;
+            ResultSet rs;
+            const bool ok = c.select(QStringLiteral("SELECT COUNT(*) AS N FROM U_Member AS a, U_Member AS b, U_Member AS c"), rs);
+            interrupted = !ok && c.wasInterrupted();
+            return ok;
+        },
+        [&](bool) { oldDelivered = true; });
+    ASSERT_TRUE(processUntil([&] { return started.load(); }));
+    qint64 fresh = -1;
+    reader.replace([](Connection &c, const ReadControl &) { return countMembers(c); }, [&](qint64 n) { fresh = n; });
+    ASSERT_TRUE(reader.wait(10000));
+    EXPECT_EQ(fresh, 400);
+    EXPECT_TRUE(interrupted.load());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(oldDelivered);
+}
+
 TEST(BackgroundReader, CancelDropsEverythingOutstanding)
 {
     FileStudio s;

@@ -23,6 +23,8 @@ class EngineUnderTest {
 public:
     virtual ~EngineUnderTest() = default;
     virtual bool execute(const QString &jetSql) = 0;
+    virtual bool begin() = 0;
+    virtual bool commit() = 0;
     virtual bool select(const QString &jetSql, ResultSet &out) = 0;
     virtual const EngineError &lastError() const = 0;
     virtual Translation translate(const QString &jetSql) = 0;
@@ -38,6 +40,8 @@ class EngineOf : public EngineUnderTest {
 public:
     explicit EngineOf(C &c) : m_c(c) {}
     bool execute(const QString &jetSql) override { return m_c.execute(jetSql); }
+    bool begin() override { return m_c.begin(); }
+    bool commit() override { return m_c.commit(); }
     bool select(const QString &jetSql, ResultSet &out) override { return m_c.select(jetSql, out); }
     const EngineError &lastError() const override { return m_c.lastError(); }
     Translation translate(const QString &jetSql) override { return m_c.translate(jetSql); }
@@ -242,6 +246,17 @@ TEST_P(JetStatement, MoneyStaysExactThroughRelativeUpdates)
     for (int i = 1; i <= 300; ++i)
         exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney) VALUES (%1, 1, 0.1)").arg(i));
     EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(StandardMoney) AS S FROM U_CashIn")).toDouble(), 30.0);
+    // Small amounts after a large one: each added double would lose a few
+    // hundred-thousandths, far past the fourth decimal after a thousand rows.
+    exec(QStringLiteral("DELETE FROM U_CashIn"));
+    exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney) VALUES (1, 1, 100000000000)"));
+    ASSERT_TRUE(e->begin());
+    for (int i = 2; i <= 1001; ++i)
+        exec(QStringLiteral("INSERT INTO U_CashIn (ID, NameID, StandardMoney) VALUES (%1, 1, 0.0003)").arg(i));
+    ASSERT_TRUE(e->commit());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(StandardMoney) AS S FROM U_CashIn")).toDouble(), 100000000000.3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(DISTINCT StandardMoney) AS S FROM U_CashIn")).toDouble(), 100000000000.0003);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT SUM(StandardMoney) AS S FROM U_CashIn WHERE ID < 0")).isNull());
 }
 
 TEST_P(JetStatement, BadStatementsFailAndChangeNothing)

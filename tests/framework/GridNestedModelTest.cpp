@@ -4,6 +4,8 @@
 #include "framework/GridStatements.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -16,7 +18,8 @@ struct NestedFixture {
     GridListModel master{t.db().connection()};
     GridNestedModel nested{master, t.db().connection()};
 
-    NestedFixture()
+    // A file makes the list read on its worker thread; no name: in memory.
+    explicit NestedFixture(const QString &file = QString()) : t(file)
     {
         // Vouchers 7, 9 and 11: two lines, one line, none.
         for (int id : {7, 9, 11})
@@ -139,4 +142,38 @@ TEST(GridNestedModel, DetailColumnsFillOnlyTheShownMasterColumns)
     EXPECT_EQ(f.nested.data(f.nested.index(1, 3, p)).toString(), QStringLiteral("礼品101"));
     EXPECT_FALSE(f.nested.data(f.nested.index(1, 0, p)).isValid());
     EXPECT_FALSE(f.nested.data(f.nested.index(1, 4, p)).isValid());
+}
+
+TEST(GridNestedModel, OnAFileTheLinesArriveFromTheReaderAndAReloadDropsThoseStillComing)
+{
+    QTemporaryDir dir;
+    NestedFixture f(dir.filePath(QStringLiteral("studio.db")));
+    ASSERT_TRUE(f.master.readsOffThread());
+    const int row = f.rowOf(7);
+    const QModelIndex master = f.nested.masterIndex(row);
+    f.nested.fetchMore(master);
+    // Asked for, not read here: the window goes on while the reader works.
+    EXPECT_FALSE(f.nested.isDetailLoaded(row));
+    EXPECT_TRUE(f.nested.isDetailPending(row));
+    EXPECT_FALSE(f.nested.canFetchMore(master));
+    ASSERT_TRUE(f.master.reader().wait(10000));
+    ASSERT_TRUE(f.nested.isDetailLoaded(row));
+    EXPECT_EQ(f.detailIds(row), (QList<qint64>{101, 103}));
+    EXPECT_EQ(f.nested.rowCount(master), 3);
+
+    // The list reloads before the lines of 9 arrive: they land nowhere, and 9 can be expanded again.
+    const int row9 = f.rowOf(9);
+    f.nested.fetchMore(f.nested.masterIndex(row9));
+    ASSERT_TRUE(f.nested.isDetailPending(row9));
+    f.master.reload();
+    f.master.waitUntilComplete();
+    QCoreApplication::processEvents();
+    const int again = f.rowOf(9);
+    EXPECT_FALSE(f.nested.isDetailPending(again));
+    EXPECT_FALSE(f.nested.isDetailLoaded(again));
+    EXPECT_FALSE(f.nested.isDetailLoaded(row));
+    EXPECT_TRUE(f.nested.canFetchMore(f.nested.masterIndex(again)));
+    f.nested.fetchMore(f.nested.masterIndex(again));
+    ASSERT_TRUE(f.master.reader().wait(10000));
+    EXPECT_EQ(f.detailIds(again), QList<qint64>{102});
 }
