@@ -3,6 +3,7 @@
 // rights page and both group editors with the people chooser, backup, restore
 // and upkeep.
 #include "gallery/Gallery.h"
+#include "gallery/GalleryDesk.h"
 
 #include "admin/TframeSelectPersonnel.h"
 #include "admin/TfrmBackup.h"
@@ -37,15 +38,7 @@ using namespace tyke;
 
 namespace {
 
-struct AdminStudio {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<TCatalogue> catalogue;
-    std::unique_ptr<TRightControl> rights;
-    std::unique_ptr<TOptionStore> options;
-    std::unique_ptr<TPageControl> pages;
-    std::unique_ptr<PageControlHost> host;
-    FrameworkContext ctx;
+struct AdminStudio : gallery::GalleryDesk {
     QString file;
 };
 
@@ -90,25 +83,9 @@ std::shared_ptr<AdminStudio> adminStudio(bool useRight = true)
                     .arg(QLatin1String(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]), QLatin1String(p[3]),
                          QString::fromUtf8(p[4]), QLatin1String(p[5]), hash, QLatin1String(p[6]), QLatin1String(p[7]))
                     .arg(QLatin1String(p[8])));
-    s->catalogue = std::make_unique<TCatalogue>(db);
-    s->catalogue->LoadTableCatalogue();
-    s->catalogue->LoadRelationCatalogue();
-    s->catalogue->LoadFieldCatalogue();
-    s->rights = std::make_unique<TRightControl>(db, *s->catalogue);
-    s->options = std::make_unique<TOptionStore>(db);
-    s->options->Load(1);
+    s->openDesk();
     s->options->SetOption(QStringLiteral("UseRight"), useRight ? QStringLiteral("True") : QStringLiteral("False"), true);
     s->rights->LoadRights(1, useRight);
-    s->pages = std::make_unique<TPageControl>();
-    s->host = std::make_unique<PageControlHost>(*s->pages, s->catalogue.get());
-    s->ctx.db = &db;
-    s->ctx.catalogue = s->catalogue.get();
-    s->ctx.rights = s->rights.get();
-    s->ctx.options = s->options.get();
-    s->ctx.pages = s->host.get();
-    s->ctx.personnelId = 1;
-    s->ctx.userDataDir = s->dir.path() + QLatin1Char('/');
-    s->ctx.cacheDir = s->dir.path() + QLatin1Char('/');
     return s;
 }
 

@@ -3,6 +3,7 @@
 // today taken, chosen or handed over, a double booking on today's morning and a
 // shoot nobody was assigned to yet. Day, week and month views.
 #include "gallery/Gallery.h"
+#include "gallery/GalleryDesk.h"
 
 #include "catalogue/TCatalogue.h"
 #include "engine/Database.h"
@@ -25,16 +26,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 6, 17), QTime(10, 40));
 
-struct CalendarStudio {
-    std::unique_ptr<Database> db;
-    std::unique_ptr<TCatalogue> catalogue;
-    std::unique_ptr<TRightControl> rights;
-    std::unique_ptr<TOptionStore> options;
-    std::unique_ptr<TPageControl> pages;
-    std::unique_ptr<PageControlHost> host;
-    QTemporaryDir dir;
-    FrameworkContext ctx;
-};
+struct CalendarStudio : gallery::GalleryDesk {};
 
 std::shared_ptr<CalendarStudio> calendarStudio()
 {
@@ -106,23 +98,7 @@ std::shared_ptr<CalendarStudio> calendarStudio()
     book(QDate(2026, 6, 20), 11 * 60, -1, false);
     c.commit();
 
-    s->catalogue = std::make_unique<TCatalogue>(*s->db);
-    s->catalogue->LoadTableCatalogue();
-    s->catalogue->LoadRelationCatalogue();
-    s->catalogue->LoadFieldCatalogue();
-    s->rights = std::make_unique<TRightControl>(*s->db, *s->catalogue);
-    s->options = std::make_unique<TOptionStore>(*s->db);
-    s->options->Load(1);
-    s->pages = std::make_unique<TPageControl>();
-    s->host = std::make_unique<PageControlHost>(*s->pages, s->catalogue.get());
-    s->ctx.db = s->db.get();
-    s->ctx.catalogue = s->catalogue.get();
-    s->ctx.rights = s->rights.get();
-    s->ctx.options = s->options.get();
-    s->ctx.pages = s->host.get();
-    s->ctx.personnelId = 1;
-    s->ctx.userDataDir = s->dir.path() + QLatin1Char('/');
-    s->ctx.cacheDir = s->dir.path() + QLatin1Char('/');
+    s->openDesk();
     return s;
 }
 

@@ -1,6 +1,7 @@
 // Point exchange with a small studio: the exchange list, a new exchange with two
 // products, an approved exchange opened again, and its printed slips.
 #include "gallery/Gallery.h"
+#include "gallery/GalleryDesk.h"
 
 #include "catalogue/TCatalogue.h"
 #include "engine/Database.h"
@@ -25,16 +26,7 @@ using namespace tyke;
 
 namespace {
 
-struct ExchangeStudio {
-    std::unique_ptr<Database> db;
-    std::unique_ptr<TCatalogue> catalogue;
-    std::unique_ptr<TRightControl> rights;
-    std::unique_ptr<TOptionStore> options;
-    std::unique_ptr<TPageControl> pages;
-    std::unique_ptr<PageControlHost> host;
-    QTemporaryDir dir;
-    FrameworkContext ctx;
-};
+struct ExchangeStudio : gallery::GalleryDesk {};
 
 std::shared_ptr<ExchangeStudio> exchangeStudio()
 {
@@ -55,24 +47,8 @@ std::shared_ptr<ExchangeStudio> exchangeStudio()
         "(2, 0, 0, '宝宝成长台历', 'TL26', '本', 80, -1, 40, -1) GO "
         "INSERT INTO U_Product (ID, Closed, Package, Name, Code, Unit, Point, Stocks, [Number], Exchange) VALUES "
         "(3, 0, 0, '卡通贴纸', 'TZ01', '张', 0, -1, 300, -1)"));
-    s->catalogue = std::make_unique<TCatalogue>(db);
-    s->catalogue->LoadTableCatalogue();
-    s->catalogue->LoadRelationCatalogue();
-    s->catalogue->LoadFieldCatalogue();
-    s->rights = std::make_unique<TRightControl>(db, *s->catalogue);
-    s->options = std::make_unique<TOptionStore>(db);
-    s->options->Load(1);
+    s->openDesk();
     s->options->SetOption(QStringLiteral("UseCode"), QStringLiteral("True"), true);
-    s->pages = std::make_unique<TPageControl>();
-    s->host = std::make_unique<PageControlHost>(*s->pages, s->catalogue.get());
-    s->ctx.db = &db;
-    s->ctx.catalogue = s->catalogue.get();
-    s->ctx.rights = s->rights.get();
-    s->ctx.options = s->options.get();
-    s->ctx.pages = s->host.get();
-    s->ctx.personnelId = 1;
-    s->ctx.userDataDir = s->dir.path() + QLatin1Char('/');
-    s->ctx.cacheDir = s->dir.path() + QLatin1Char('/');
     return s;
 }
 

@@ -1,5 +1,6 @@
 // The list pages, record editor and customisation dialogs, on a small studio.
 #include "gallery/Gallery.h"
+#include "gallery/GalleryDesk.h"
 
 #include "engine/Database.h"
 #include "foundation/TOptionStore.h"
@@ -35,16 +36,7 @@ using namespace tyke;
 
 namespace {
 
-struct Studio {
-    std::unique_ptr<Database> db;
-    std::unique_ptr<TCatalogue> catalogue;
-    std::unique_ptr<TRightControl> rights;
-    std::unique_ptr<TOptionStore> options;
-    std::unique_ptr<TPageControl> pages;
-    std::unique_ptr<PageControlHost> host;
-    QTemporaryDir dir;
-    FrameworkContext ctx;
-};
+struct Studio : gallery::GalleryDesk {};
 
 void exec(Studio &s, const QString &sql)
 {
@@ -56,22 +48,7 @@ std::shared_ptr<Studio> studio()
     auto s = std::make_shared<Studio>();
     s->db = std::make_unique<Database>(Connection::openInMemory(mainDatabaseDefinition()), QStringLiteral("Tykeshot"));
     s->db->connection().clock().setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
-    s->catalogue = std::make_unique<TCatalogue>(*s->db);
-    s->catalogue->LoadTableCatalogue();
-    s->catalogue->LoadRelationCatalogue();
-    s->catalogue->LoadFieldCatalogue();
-    s->rights = std::make_unique<TRightControl>(*s->db, *s->catalogue);
-    s->options = std::make_unique<TOptionStore>(*s->db);
-    s->options->Load(1);
-    s->pages = std::make_unique<TPageControl>();
-    s->host = std::make_unique<PageControlHost>(*s->pages, s->catalogue.get());
-    s->ctx.db = s->db.get();
-    s->ctx.catalogue = s->catalogue.get();
-    s->ctx.rights = s->rights.get();
-    s->ctx.options = s->options.get();
-    s->ctx.pages = s->host.get();
-    s->ctx.personnelId = 1;
-    s->ctx.userDataDir = s->dir.path() + QLatin1Char('/');
+    s->openDesk();
     const QStringList names{QStringLiteral("王小米"), QStringLiteral("李朵朵"), QStringLiteral("张乐乐"), QStringLiteral("陈果果"),
                             QStringLiteral("刘豆豆"), QStringLiteral("赵安安"), QStringLiteral("周欣欣"), QStringLiteral("吴天天")};
     for (int i = 0; i < names.size(); ++i) {

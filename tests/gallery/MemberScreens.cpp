@@ -2,6 +2,7 @@
 // its card-type tree and detail tabs, the member editor (new and edit), the card
 // type editor and the record select dialog.
 #include "gallery/Gallery.h"
+#include "gallery/GalleryDesk.h"
 
 #include "engine/Database.h"
 #include "foundation/TOptionStore.h"
@@ -33,16 +34,7 @@ using namespace tyke;
 
 namespace {
 
-struct MemberStudio {
-    std::unique_ptr<Database> db;
-    std::unique_ptr<TCatalogue> catalogue;
-    std::unique_ptr<TRightControl> rights;
-    std::unique_ptr<TOptionStore> options;
-    std::unique_ptr<TPageControl> pages;
-    std::unique_ptr<PageControlHost> host;
-    QTemporaryDir dir;
-    FrameworkContext ctx;
-};
+struct MemberStudio : gallery::GalleryDesk {};
 
 void run(Database &db, const QString &sql) { db.ExecuteSql(sql); }
 
@@ -84,23 +76,7 @@ std::shared_ptr<MemberStudio> memberStudio(bool inFile = false)
                     .arg(QLatin1String(m[9])));
     run(db, QStringLiteral("UPDATE U_Member SET IntroducerID = 1, IntroducerIDs = ',1,', Introducer = '刘洋', "
                            "LunarBirthday = '壬寅年6月21日', Horoscope = '寅虎' WHERE ID = 2"));
-    s->catalogue = std::make_unique<TCatalogue>(db);
-    s->catalogue->LoadTableCatalogue();
-    s->catalogue->LoadRelationCatalogue();
-    s->catalogue->LoadFieldCatalogue();
-    s->rights = std::make_unique<TRightControl>(db, *s->catalogue);
-    s->options = std::make_unique<TOptionStore>(db);
-    s->options->Load(1);
-    s->pages = std::make_unique<TPageControl>();
-    s->host = std::make_unique<PageControlHost>(*s->pages, s->catalogue.get());
-    s->ctx.db = &db;
-    s->ctx.catalogue = s->catalogue.get();
-    s->ctx.rights = s->rights.get();
-    s->ctx.options = s->options.get();
-    s->ctx.pages = s->host.get();
-    s->ctx.personnelId = 1;
-    s->ctx.userDataDir = s->dir.path() + QLatin1Char('/');
-    s->ctx.cacheDir = s->dir.path() + QLatin1Char('/');
+    s->openDesk();
     return s;
 }
 

@@ -2,6 +2,7 @@
 // tree and package lines, the package and point lists, the product editor for a print
 // and for a package, the product type editor, the type pop-up and the product picker.
 #include "gallery/Gallery.h"
+#include "gallery/GalleryDesk.h"
 
 #include "catalogue/TCatalogue.h"
 #include "engine/Database.h"
@@ -32,16 +33,7 @@ using namespace tyke;
 
 namespace {
 
-struct ProductStudio {
-    std::unique_ptr<Database> db;
-    std::unique_ptr<TCatalogue> catalogue;
-    std::unique_ptr<TRightControl> rights;
-    std::unique_ptr<TOptionStore> options;
-    std::unique_ptr<TPageControl> pages;
-    std::unique_ptr<PageControlHost> host;
-    QTemporaryDir dir;
-    FrameworkContext ctx;
-};
+struct ProductStudio : gallery::GalleryDesk {};
 
 void run(Database &db, const QString &sql) { db.ExecuteSql(sql); }
 
@@ -105,23 +97,7 @@ std::shared_ptr<ProductStudio> productStudio()
         "INSERT INTO U_Point (ID, Closed, MemberID, Member, Point, Remark, CreateDate, Operator) VALUES (1, 0, 1, '刘洋', 120, '消费奖励', #2026-06-15 10:02:00#, '前台') GO "
         "INSERT INTO U_Point (ID, Closed, MemberID, Member, Point, Remark, CreateDate, Operator) VALUES (2, 0, 2, '孙悦', 300, '初始积分', #2026-06-15 10:20:00#, '前台') GO "
         "INSERT INTO U_Point (ID, Closed, MemberID, Member, Point, Remark, CreateDate, Operator) VALUES (3, 0, 1, '刘洋', -80, '积分兑换', #2026-06-15 10:25:00#, '前台')"));
-    s->catalogue = std::make_unique<TCatalogue>(db);
-    s->catalogue->LoadTableCatalogue();
-    s->catalogue->LoadRelationCatalogue();
-    s->catalogue->LoadFieldCatalogue();
-    s->rights = std::make_unique<TRightControl>(db, *s->catalogue);
-    s->options = std::make_unique<TOptionStore>(db);
-    s->options->Load(1);
-    s->pages = std::make_unique<TPageControl>();
-    s->host = std::make_unique<PageControlHost>(*s->pages, s->catalogue.get());
-    s->ctx.db = &db;
-    s->ctx.catalogue = s->catalogue.get();
-    s->ctx.rights = s->rights.get();
-    s->ctx.options = s->options.get();
-    s->ctx.pages = s->host.get();
-    s->ctx.personnelId = 1;
-    s->ctx.userDataDir = s->dir.path() + QLatin1Char('/');
-    s->ctx.cacheDir = s->dir.path() + QLatin1Char('/');
+    s->openDesk();
     return s;
 }
 

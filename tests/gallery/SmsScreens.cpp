@@ -1,6 +1,7 @@
 // The SMS screens and today's reminders with a small studio: two gateway accounts,
 // messages in every folder, members with birthdays and orders due in the next days.
 #include "gallery/Gallery.h"
+#include "gallery/GalleryDesk.h"
 
 #include "catalogue/TCatalogue.h"
 #include "engine/Database.h"
@@ -34,17 +35,9 @@ using namespace tyke;
 
 namespace {
 
-struct SmsStudio {
-    std::unique_ptr<Database> db;
+struct SmsStudio : gallery::GalleryDesk {
     std::unique_ptr<Database> sms;
-    std::unique_ptr<TCatalogue> catalogue;
-    std::unique_ptr<TRightControl> rights;
-    std::unique_ptr<TOptionStore> options;
-    std::unique_ptr<TPageControl> pages;
-    std::unique_ptr<PageControlHost> host;
     std::unique_ptr<TdmSMS> dm;
-    QTemporaryDir dir;
-    FrameworkContext ctx;
 };
 
 void run(Database &db, const QString &sql) { db.ExecuteSql(sql); }
@@ -77,23 +70,7 @@ std::shared_ptr<SmsStudio> smsStudio()
                                "VALUES (%1, 0, %1, '小林', '阿杰', #%2 14:00:00#, #%2 15:00:00#, '宝宝怕生，请多些时间')")
                     .arg(QLatin1String(m[0]), QLatin1String(m[6])));
     }
-    s->catalogue = std::make_unique<TCatalogue>(db);
-    s->catalogue->LoadTableCatalogue();
-    s->catalogue->LoadRelationCatalogue();
-    s->catalogue->LoadFieldCatalogue();
-    s->rights = std::make_unique<TRightControl>(db, *s->catalogue);
-    s->options = std::make_unique<TOptionStore>(db);
-    s->options->Load(1);
-    s->pages = std::make_unique<TPageControl>();
-    s->host = std::make_unique<PageControlHost>(*s->pages, s->catalogue.get());
-    s->ctx.db = &db;
-    s->ctx.catalogue = s->catalogue.get();
-    s->ctx.rights = s->rights.get();
-    s->ctx.options = s->options.get();
-    s->ctx.pages = s->host.get();
-    s->ctx.personnelId = 1;
-    s->ctx.userDataDir = s->dir.path() + QLatin1Char('/');
-    s->ctx.cacheDir = s->dir.path() + QLatin1Char('/');
+    s->openDesk();
 
     s->sms = std::make_unique<Database>(Connection::openInMemory(smsDatabaseDefinition()), QStringLiteral("Sindle"));
     Database &sms = *s->sms;

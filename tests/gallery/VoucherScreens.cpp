@@ -2,6 +2,7 @@
 // voucher with its card maintenance, the receipt dialog, the point plan, manual
 // and linked point vouchers, and a follow-up contact.
 #include "gallery/Gallery.h"
+#include "gallery/GalleryDesk.h"
 
 #include "catalogue/TCatalogue.h"
 #include "engine/Database.h"
@@ -34,16 +35,7 @@ using namespace tyke;
 
 namespace {
 
-struct VoucherStudio {
-    std::unique_ptr<Database> db;
-    std::unique_ptr<TCatalogue> catalogue;
-    std::unique_ptr<TRightControl> rights;
-    std::unique_ptr<TOptionStore> options;
-    std::unique_ptr<TPageControl> pages;
-    std::unique_ptr<PageControlHost> host;
-    QTemporaryDir dir;
-    FrameworkContext ctx;
-};
+struct VoucherStudio : gallery::GalleryDesk {};
 
 std::shared_ptr<VoucherStudio> voucherStudio(bool credit = true)
 {
@@ -66,24 +58,8 @@ std::shared_ptr<VoucherStudio> voucherStudio(bool credit = true)
                                      "(SELECT Name FROM U_Personnel WHERE ID = 1))")
                           .arg(QLatin1String(m[0]), QString::fromUtf8(m[1]), QLatin1String(m[2]), QLatin1String(m[3]),
                                QLatin1String(m[4])));
-    s->catalogue = std::make_unique<TCatalogue>(db);
-    s->catalogue->LoadTableCatalogue();
-    s->catalogue->LoadRelationCatalogue();
-    s->catalogue->LoadFieldCatalogue();
-    s->rights = std::make_unique<TRightControl>(db, *s->catalogue);
-    s->options = std::make_unique<TOptionStore>(db);
-    s->options->Load(1);
+    s->openDesk();
     s->options->SetOption(QStringLiteral("UseCreditedPoint"), credit ? QStringLiteral("True") : QStringLiteral("False"), true);
-    s->pages = std::make_unique<TPageControl>();
-    s->host = std::make_unique<PageControlHost>(*s->pages, s->catalogue.get());
-    s->ctx.db = &db;
-    s->ctx.catalogue = s->catalogue.get();
-    s->ctx.rights = s->rights.get();
-    s->ctx.options = s->options.get();
-    s->ctx.pages = s->host.get();
-    s->ctx.personnelId = 1;
-    s->ctx.userDataDir = s->dir.path() + QLatin1Char('/');
-    s->ctx.cacheDir = s->dir.path() + QLatin1Char('/');
     return s;
 }
 

@@ -3,6 +3,7 @@
 // ticks the ones they want (selection), the album is handed over (pick-up); the
 // order list, the printed order sheet and the camera dialog.
 #include "gallery/Gallery.h"
+#include "gallery/GalleryDesk.h"
 
 #include "catalogue/TCatalogue.h"
 #include "engine/Database.h"
@@ -42,15 +43,7 @@ using namespace tyke;
 
 namespace {
 
-struct WorkStudio {
-    std::unique_ptr<Database> db;
-    std::unique_ptr<TCatalogue> catalogue;
-    std::unique_ptr<TRightControl> rights;
-    std::unique_ptr<TOptionStore> options;
-    std::unique_ptr<TPageControl> pages;
-    std::unique_ptr<PageControlHost> host;
-    QTemporaryDir dir;
-    FrameworkContext ctx;
+struct WorkStudio : gallery::GalleryDesk {
     QStringList photos;
 };
 
@@ -107,23 +100,7 @@ std::shared_ptr<WorkStudio> workStudio()
         "(102, 0, 10, 'BT07', '水晶摆台', '7 寸', '个', 300, 2) GO "
         "INSERT INTO U_ProductD (ID, Closed, MasterID, Code, Name, Spec, Unit, Price, [Number]) VALUES "
         "(103, 0, 10, 'RD', '入册精修', '', '张', 40, 20)"));
-    s->catalogue = std::make_unique<TCatalogue>(db);
-    s->catalogue->LoadTableCatalogue();
-    s->catalogue->LoadRelationCatalogue();
-    s->catalogue->LoadFieldCatalogue();
-    s->rights = std::make_unique<TRightControl>(db, *s->catalogue);
-    s->options = std::make_unique<TOptionStore>(db);
-    s->options->Load(1);
-    s->pages = std::make_unique<TPageControl>();
-    s->host = std::make_unique<PageControlHost>(*s->pages, s->catalogue.get());
-    s->ctx.db = &db;
-    s->ctx.catalogue = s->catalogue.get();
-    s->ctx.rights = s->rights.get();
-    s->ctx.options = s->options.get();
-    s->ctx.pages = s->host.get();
-    s->ctx.personnelId = 1;
-    s->ctx.userDataDir = s->dir.path() + QLatin1Char('/');
-    s->ctx.cacheDir = s->dir.path() + QLatin1Char('/');
+    s->openDesk();
     for (int n = 1; n <= 8; ++n)
         s->photos << makePhoto(s->dir.path(), n);
     return s;
