@@ -195,6 +195,11 @@ void rawUntimed(benchmark::State &state, RawKeyScanner &scanner, std::vector<con
 void firstScreenModel(benchmark::State &state)
 {
     auto m = memberListModel();
+    // Untimed, as the raw side prepares its statement before timing: the worker's
+    // first statement reads the schema and fills the connection's caches.
+    m->reload();
+    if (!settle(state, *m))
+        return;
     for (auto _ : state) {
         if (!awaitFirstScreen(state, *m, [&] { m->reload(); }))
             break;
@@ -212,6 +217,9 @@ void firstScreenRaw(benchmark::State &state)
     sqlite3_stmt *st = prepared(state, kNativeList);
     RowDigest d;
     RawKeyScanner scanner;
+    // Untimed, as the model's first reload is: one screen and the scan behind it.
+    if (st && rawScreen(st, &d))
+        scanner.scan({kNativeKeys});
     for (auto _ : state) {
         if (!st || !rawScreen(st, &d))
             break;
@@ -287,6 +295,14 @@ void sortModel(benchmark::State &state)
     if (!settle(state, *m))
         return;
     const int col = nameColumn(*m);
+    // One untimed sort first: its statement's first preparation and the pages it
+    // reads the first time, which the raw side also reads once before timing.
+    m->sort(col, Qt::AscendingOrder);
+    if (!settle(state, *m))
+        return;
+    m->sort(-1, Qt::AscendingOrder);
+    if (!settle(state, *m))
+        return;
     for (auto _ : state) {
         if (!awaitFirstScreen(state, *m, [&] { m->sort(col, Qt::AscendingOrder); }))
             break;
@@ -307,6 +323,9 @@ void sortRaw(benchmark::State &state)
     sqlite3_stmt *st = prepared(state, kNativeSorted);
     RowDigest d;
     RawKeyScanner scanner;
+    // Untimed, as the model's first sort is.
+    if (st && rawScreen(st, &d))
+        scanner.scan({kNativeSortedKeys, kNativeList, kNativeKeys});
     for (auto _ : state) {
         if (!st || !rawScreen(st, &d))
             break;
