@@ -29,10 +29,13 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-OrderLine line(qint64 product, bool stocks, double number, int price, int inPrice)
+OrderLine line(qint64 product, const QString &code, const QString &name, bool stocks, double number, int price, int inPrice)
 {
     OrderLine l;
     l.productId = product;
+    l.code = code;
+    l.name = name;
+    l.unit = QStringLiteral("件");
     l.stocks = stocks;
     l.number = number;
     l.price = Money::fromUnits(std::int64_t(price) * 10000);
@@ -106,8 +109,8 @@ int main(int argc, char **argv)
         o.shoots << OrderShoot{};
         const int albums = pick(0, 2);
         if (albums > 0)
-            o.lines << line(album, true, albums, 880, 300);
-        o.lines << line(print, false, pick(1, 5), 30, 5);
+            o.lines << line(album, QStringLiteral("CP01"), QStringLiteral("杂志相册"), true, albums, 880, 300);
+        o.lines << line(print, QStringLiteral("CP02"), QStringLiteral("放大照片"), false, pick(1, 5), 30, 5);
         RecalcLineAmounts(o);
         RecalcStandardMoney(o);
         o.header.accountPayable = o.header.standardMoney;

@@ -8,12 +8,12 @@ using namespace tyke;
 using namespace tyke::test;
 
 namespace {
-class SaveOrder : public OnEachEngine {};
+class OrderSaves : public OnEachEngine {};
 } // namespace
 
-TYKE_ON_EACH_ENGINE(SaveOrder);
+TYKE_ON_EACH_ENGINE(OrderSaves);
 
-TEST_P(SaveOrder, NewOrderOfANewMemberBooksCashPointsTotalsAndStock)
+TEST_P(OrderSaves, NewOrderOfANewMemberBooksCashPointsTotalsAndStock)
 {
     OrderStudio s(GetParam());
     OrderModel o = s.newOrder();
@@ -71,7 +71,7 @@ TEST_P(SaveOrder, NewOrderOfANewMemberBooksCashPointsTotalsAndStock)
     EXPECT_DOUBLE_EQ(s.stock(), 8);
 }
 
-TEST_P(SaveOrder, StockFollowsTheLinesOfABookedOrder)
+TEST_P(OrderSaves, StockFollowsTheLinesOfABookedOrder)
 {
     OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"));
@@ -102,7 +102,7 @@ TEST_P(SaveOrder, StockFollowsTheLinesOfABookedOrder)
     EXPECT_EQ(s.memberNumber(m, "SaleNumber"), 1) << "the purchase counts once";
 }
 
-TEST_P(SaveOrder, ResavePaysByDifferenceAndCountsOnlyThisSave)
+TEST_P(OrderSaves, ResavePaysByDifferenceAndCountsOnlyThisSave)
 {
     OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, Credited, AvailableCredited, Point, AllPayment"),
@@ -155,7 +155,7 @@ TEST_P(SaveOrder, ResavePaysByDifferenceAndCountsOnlyThisSave)
     EXPECT_DOUBLE_EQ(s.stock(), 10);
 }
 
-TEST_P(SaveOrder, PaymentsRefusedWhenTheBalanceIsShort)
+TEST_P(OrderSaves, PaymentsRefusedWhenTheBalanceIsShort)
 {
     OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, AvailableCredited"), QStringLiteral("20, 10"));
@@ -180,7 +180,7 @@ TEST_P(SaveOrder, PaymentsRefusedWhenTheBalanceIsShort)
     }
 }
 
-TEST_P(SaveOrder, OrderWaitingForApprovalMovesNothing)
+TEST_P(OrderSaves, OrderWaitingForApprovalMovesNothing)
 {
     OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, Point, AllPayment"), QStringLiteral("500, 7, 100"));
@@ -216,7 +216,7 @@ TEST_P(SaveOrder, OrderWaitingForApprovalMovesNothing)
     EXPECT_EQ(s.scalar(QStringLiteral("SELECT InspectingState FROM U_Sale WHERE ID = %1").arg(o.id)).toString(), QStringLiteral("已审核通过"));
 }
 
-TEST_P(SaveOrder, PointsBelowTheStartThresholdAreNotAppliedNorVouchered)
+TEST_P(OrderSaves, PointsBelowTheStartThresholdAreNotAppliedNorVouchered)
 {
     struct Case {
         const char *name;
@@ -244,7 +244,7 @@ TEST_P(SaveOrder, PointsBelowTheStartThresholdAreNotAppliedNorVouchered)
     }
 }
 
-TEST_P(SaveOrder, PointApprovalWritesAWaitingVoucherAndAppliesNothing)
+TEST_P(OrderSaves, PointApprovalWritesAWaitingVoucherAndAppliesNothing)
 {
     OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Point"), QStringLiteral("7"));
@@ -261,7 +261,7 @@ TEST_P(SaveOrder, PointApprovalWritesAWaitingVoucherAndAppliesNothing)
     EXPECT_DOUBLE_EQ(s.scalar(QStringLiteral("SELECT Point FROM U_Sale WHERE ID = %1").arg(o.id)).toDouble(), 0);
 }
 
-TEST_P(SaveOrder, OrderNumbersAreUniqueInsideTheSave)
+TEST_P(OrderSaves, OrderNumbersAreUniqueInsideTheSave)
 {
     OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"));
@@ -283,7 +283,7 @@ TEST_P(SaveOrder, OrderNumbersAreUniqueInsideTheSave)
     EXPECT_EQ(s.save(takes).outcome, OrderSaveResult::Outcome::Refused);
 }
 
-TEST_P(SaveOrder, AnEditWritesOnlyWhatThePersonChanged)
+TEST_P(OrderSaves, AnEditWritesOnlyWhatThePersonChanged)
 {
     OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, Times, Discount"), QStringLiteral("100.1234, 30, 95"));
@@ -320,7 +320,7 @@ TEST_P(SaveOrder, AnEditWritesOnlyWhatThePersonChanged)
     EXPECT_EQ(s.memberMoney(m, "Account"), money("10.1234"));
 }
 
-TEST_P(SaveOrder, RowsRemovedInTheEditorAreRemoved)
+TEST_P(OrderSaves, RowsRemovedInTheEditorAreRemoved)
 {
     OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"));
@@ -350,7 +350,7 @@ TEST_P(SaveOrder, RowsRemovedInTheEditorAreRemoved)
     EXPECT_EQ(s.count(QStringLiteral("U_SaleP WHERE MasterID = %1").arg(o.id)), 1);
 }
 
-TEST_P(SaveOrder, RemarkContainingTheBatchSeparatorSaves)
+TEST_P(OrderSaves, RemarkContainingTheBatchSeparatorSaves)
 {
     OrderStudio s(GetParam());
     OrderModel o = s.newOrder();
@@ -363,7 +363,7 @@ TEST_P(SaveOrder, RemarkContainingTheBatchSeparatorSaves)
     EXPECT_EQ(s.scalar(QStringLiteral("SELECT Remark FROM U_SaleD WHERE MasterID = %1").arg(o.id)).toString(), QStringLiteral(" GO "));
 }
 
-TEST_P(SaveOrder, CardActivationAndReferralAwardAreWrittenUnderTheNewMember)
+TEST_P(OrderSaves, CardActivationAndReferralAwardAreWrittenUnderTheNewMember)
 {
     OrderStudio s(GetParam());
     const qint64 owner = s.addMember(QStringLiteral("王芳"), QStringLiteral("Intro, IntroducerIDs, AllPayment, IntroPoint"),
@@ -392,7 +392,7 @@ TEST_P(SaveOrder, CardActivationAndReferralAwardAreWrittenUnderTheNewMember)
     EXPECT_DOUBLE_EQ(s.memberNumber(owner, "IntroPoint"), 15);
 }
 
-TEST_P(SaveOrder, AnOrderDeletedOrTakenElsewhereIsNotWritten)
+TEST_P(OrderSaves, AnOrderDeletedOrTakenElsewhereIsNotWritten)
 {
     OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"));
@@ -407,7 +407,7 @@ TEST_P(SaveOrder, AnOrderDeletedOrTakenElsewhereIsNotWritten)
     EXPECT_EQ(everyTable(s.conn()), before);
 }
 
-TEST_P(SaveOrder, PointsOfASaveAreWrittenAsComputed)
+TEST_P(OrderSaves, PointsOfASaveAreWrittenAsComputed)
 {
     struct Case {
         const char *name;
