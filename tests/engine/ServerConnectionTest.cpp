@@ -1,11 +1,14 @@
 // The program's Connection on a PostgreSQL server: opening (and creating) a
 // studio there, rows streamed to readers that run statements of their own,
 // the statement hook, interruption, and what a server refuses.
+#include "engine/BackgroundReader.h"
 #include "engine/PgConnection.h"
 #include "engine/PgSchema.h"
 #include "resources/StartingContent.h"
 #include "support/StudioEngines.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -248,4 +251,23 @@ TEST_F(ServerConnection, TwoDesksSeeEachOthersReceiptsAndABackupIsTheServersJob)
     EXPECT_NE(failure, BackupFailure::None);
     EXPECT_FALSE(c->lastError().message.isEmpty());
     EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(ServerConnection, ListsAreReadOnAThreadWithAConnectionOfTheirOwnAndTheSameClock)
+{
+    addMembers(500);
+    const QDateTime pinned(QDate(2026, 6, 15), QTime(10, 30));
+    c->clock().setFixed(pinned);
+    BackgroundReader reader(*c);
+    ASSERT_TRUE(reader.runsOffThread());
+    std::optional<BackgroundReader::Rows> got;
+    reader.select(QStringLiteral("SELECT COUNT(*) AS N, MAX(NOW()) AS T FROM U_Member"),
+                  [&got](BackgroundReader::Rows r) { got = std::move(r); });
+    QDeadlineTimer deadline(20000);
+    while (!got && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(got);
+    ASSERT_TRUE(got->ok) << got->error.toStdString();
+    EXPECT_EQ(got->rows.value(0, 0).toLongLong(), 500);
+    EXPECT_EQ(got->rows.value(0, 1).toDateTime(), pinned);
 }
