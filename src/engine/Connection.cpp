@@ -6,6 +6,8 @@
 #include "engine/JetFunctions.h"
 #include "engine/JetDate.h"
 #include "engine/ParamStatements.h"
+#include "engine/PgConnection.h"
+#include "engine/PgSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,6 +185,17 @@ Connection::~Connection()
         sqlite3_close_v2(m_db);
 }
 
+bool Connection::fromServer(bool ok)
+{
+    m_error = m_pg->lastError();
+    return ok;
+}
+
+int Connection::transactionDepth() const
+{
+    return m_pg ? m_pg->transactionDepth() : m_depth;
+}
+
 namespace {
 // Every date cell becomes a local QDateTime, and glibc re-reads the time zone file
 // for each conversion unless TZ names it; naming the same zone once keeps the
@@ -224,6 +237,8 @@ bool Connection::configure(QString *error)
 
 int Connection::schemaVersion() const
 {
+    if (m_pg)
+        return pgSchemaVersion(*m_pg, m_schemaName);
     sqlite3_stmt *st = nullptr;
     int v = -1;
     if (sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
@@ -403,6 +418,85 @@ std::unique_ptr<Connection> Connection::openExisting(const QString &path, QStrin
 }
 
 namespace {
+// Identity columns number on from the rows written with their own IDs.
+const char kResetIdentities[] =
+    "DO $$ DECLARE r record; m bigint; BEGIN "
+    "FOR r IN SELECT table_name, column_name FROM information_schema.columns "
+    "WHERE table_schema = current_schema() AND is_identity = 'YES' LOOP "
+    "EXECUTE format('SELECT MAX(%I) FROM %I', r.column_name, r.table_name) INTO m; "
+    "IF m IS NOT NULL THEN PERFORM setval(pg_get_serial_sequence(format('%I', r.table_name), r.column_name), m); END IF; "
+    "END LOOP; END $$";
+} // namespace
+
+std::unique_ptr<Connection> Connection::openServer(const PgServer &server, const SchemaDefinition &schema,
+                                                   OpenStatus *status, QString *error)
+{
+    auto setStatus = [&](OpenStatus s) { if (status) *status = s; };
+    setStatus(OpenStatus::Failed);
+    QString why;
+    std::unique_ptr<PgConnection> pg = PgConnection::open(server, &why);
+    if (!pg) {
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    std::unique_ptr<Connection> c(new Connection);
+    c->m_pg = std::move(pg);
+    c->m_server = std::make_unique<PgServer>(server);
+    c->m_schemaName = schema.name;
+    c->m_pg->useClock(&c->m_clock);
+    Connection &self = *c;
+    int found = -1;
+    const bool ok = applyPgSchema(*c->m_pg, schema, &found, &why, [&](int fromVersion, QString *contentError) {
+        if (schema.content && !schema.content(self, fromVersion, schema.version())) {
+            *contentError = QStringLiteral("starting content: ") + self.m_error.message + QStringLiteral(" [")
+                            + self.m_error.jetSql + QLatin1Char(']');
+            return false;
+        }
+        if (!self.m_pg->executeNative(QString::fromLatin1(kResetIdentities))) {
+            *contentError = self.m_pg->lastError().message;
+            return false;
+        }
+        return true;
+    });
+    c->schemaChanged();
+    if (!ok) {
+        if (found > schema.version())
+            setStatus(OpenStatus::TooNew);
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    setStatus(found == 0 ? OpenStatus::Created : OpenStatus::Opened);
+    return c;
+}
+
+std::unique_ptr<Connection> Connection::openAnother(QString *error) const
+{
+    if (m_server) {
+        QString why;
+        std::unique_ptr<PgConnection> pg = PgConnection::open(*m_server, &why);
+        if (!pg) {
+            if (error)
+                *error = why;
+            return nullptr;
+        }
+        std::unique_ptr<Connection> c(new Connection);
+        c->m_pg = std::move(pg);
+        c->m_server = std::make_unique<PgServer>(*m_server);
+        c->m_schemaName = m_schemaName;
+        c->m_pg->useClock(&c->m_clock);
+        return c;
+    }
+    if (m_path.isEmpty() || m_path == QLatin1String(":memory:") || m_path.startsWith(QLatin1String("file::memory"))) {
+        if (error)
+            *error = QStringLiteral("a private in-memory database cannot be opened again");
+        return nullptr;
+    }
+    return openExisting(m_path, error);
+}
+
+namespace {
 int askInterrupt(void *arg)
 {
     const auto *check = static_cast<const std::function<bool()> *>(arg);
@@ -412,6 +506,10 @@ int askInterrupt(void *arg)
 
 void Connection::setInterruptCheck(std::function<bool()> check)
 {
+    if (m_pg) {
+        m_pg->setInterruptCheck(std::move(check));
+        return;
+    }
     m_interrupt = std::move(check);
     if (m_interrupt)
         sqlite3_progress_handler(m_db, 4000, askInterrupt, &m_interrupt);
@@ -421,6 +519,8 @@ void Connection::setInterruptCheck(std::function<bool()> check)
 
 bool Connection::wasInterrupted() const
 {
+    if (m_pg)
+        return m_pg->wasInterrupted();
     return m_error.code == SQLITE_INTERRUPT;
 }
 
@@ -442,6 +542,8 @@ bool Connection::refusedByHook(const QString &jetSql)
 
 void Connection::schemaChanged()
 {
+    if (m_pg)
+        m_pg->schemaChanged();
     m_statements->clear();
     m_params->clear();
     m_translations.clear();
@@ -452,6 +554,8 @@ void Connection::schemaChanged()
 
 Translation Connection::translate(const QString &jetSql)
 {
+    if (m_pg)
+        return m_pg->translate(jetSql);
     auto run = m_translations.constFind(jetSql);
     if (run != m_translations.constEnd() && run->values.empty())
         return *run;
@@ -524,16 +628,22 @@ bool bindValues(sqlite3_stmt *st, const std::vector<QVariant> &values)
 
 ColumnKind Connection::columnKind(const QString &table, const QString &column) const
 {
+    if (m_pg)
+        return m_pg->columnKind(table, column);
     return m_types->kindOf(table, column);
 }
 
 bool Connection::isMemoColumn(const QString &table, const QString &column) const
 {
+    if (m_pg)
+        return m_pg->isMemoColumn(table, column);
     return m_types->isMemo(table, column);
 }
 
 bool Connection::hasTable(const QString &table) const
 {
+    if (m_pg)
+        return m_pg->hasTable(table);
     return m_types->hasTable(table);
 }
 
@@ -674,6 +784,8 @@ bool Connection::admitReadOnly(sqlite3_stmt *st, bool ddl, const QString &jetSql
 bool Connection::isReadOnlySelect(const QString &jetSql)
 {
     m_error.clear();
+    if (m_pg)
+        return fromServer(m_pg->isReadOnlySelect(jetSql));
     bool ddl = false;
     sqlite3_stmt *st = prepare(jetSql, &ddl);
     if (!st || !admitReadOnly(st, ddl, jetSql))
@@ -687,6 +799,8 @@ bool Connection::run(const QString &jetSql, const RowViewFn &fn, QStringList *co
     m_error.clear();
     if (refusedByHook(jetSql))
         return false;
+    if (m_pg)
+        return fromServer(m_pg->forEachRowView(jetSql, fn, columns, readOnly));
     bool ddl = false;
     const std::vector<ColumnKind> *kinds = nullptr;
     sqlite3_stmt *st = prepare(jetSql, &ddl, &kinds);
@@ -717,6 +831,12 @@ ResultSet::Row materialise(const RowView &v)
 
 bool Connection::select(const QString &jetSql, ResultSet &out)
 {
+    if (m_pg) {
+        m_error.clear();
+        if (refusedByHook(jetSql))
+            return false;
+        return fromServer(m_pg->select(jetSql, out));
+    }
     QStringList names;
     std::vector<ResultSet::Row> rows;
     const bool ok = run(jetSql, [&](const RowView &v) {
@@ -765,6 +885,8 @@ bool Connection::execute(const QString &jetSql, int *rowsChanged)
     m_error.clear();
     if (refusedByHook(jetSql))
         return false;
+    if (m_pg)
+        return fromServer(m_pg->execute(jetSql, rowsChanged));
     return executeText(jetSql, rowsChanged);
 }
 
@@ -804,6 +926,17 @@ bool Connection::execute(const QString &jetSql, const std::vector<SqlParam> &val
     m_error.clear();
     if (refusedByHook(jetSql))
         return false;
+    if (m_pg) {
+        // The server's translator binds the written values itself, by shape.
+        QString classes, text, error;
+        ParamStatements::Ranges ranges;
+        if (!ParamStatements::classesOf(values, &classes, &error)
+            || !ParamStatements::substitute(jetSql, values, &text, &ranges, &error)) {
+            setError(SQLITE_MISUSE, error, jetSql, QString());
+            return false;
+        }
+        return fromServer(m_pg->execute(text, rowsChanged));
+    }
     if (!m_db) {
         setError(SQLITE_MISUSE, QStringLiteral("database is not open"), jetSql, QString());
         return false;
@@ -843,6 +976,8 @@ bool Connection::execute(const QString &jetSql, const std::vector<SqlParam> &val
 bool Connection::executeNative(const QString &sqliteSql)
 {
     m_error.clear();
+    if (m_pg)
+        return fromServer(m_pg->execute(sqliteSql));
     char *msg = nullptr;
     const QByteArray s = sqliteSql.toUtf8();
     const int rc = sqlite3_exec(m_db, s.constData(), nullptr, nullptr, &msg);
@@ -876,6 +1011,8 @@ bool Connection::restrictRows(const QString &table, const QString &column, const
         setError(SQLITE_MISUSE, QStringLiteral("not a plain name"), QString(), table + QLatin1Char('.') + column);
         return false;
     }
+    if (m_pg)
+        return fromServer(m_pg->restrictRows(table, column, allowed));
     QString ids;
     for (qint64 id : allowed) {
         if (!ids.isEmpty())
@@ -895,6 +1032,8 @@ bool Connection::liftRestriction(const QString &table)
 {
     if (!isPlainIdentifier(table))
         return false;
+    if (m_pg)
+        return fromServer(m_pg->liftRestriction(table));
     const bool ok = executeNative(QStringLiteral("DROP VIEW IF EXISTS temp.\"%1\"").arg(table));
     schemaChanged();
     return ok;
@@ -902,6 +1041,8 @@ bool Connection::liftRestriction(const QString &table)
 
 QStringList Connection::restrictedTables() const
 {
+    if (m_pg)
+        return m_pg->restrictedTables();
     QStringList out;
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(m_db, "SELECT name FROM temp.sqlite_master WHERE type = 'view' ORDER BY name", -1, &st, nullptr) == SQLITE_OK)
@@ -913,12 +1054,20 @@ QStringList Connection::restrictedTables() const
 
 void Connection::interrupt()
 {
+    if (m_pg) {
+        m_pg->interrupt();
+        return;
+    }
     if (m_db)
         sqlite3_interrupt(m_db);
 }
 
 bool Connection::begin()
 {
+    if (m_pg) {
+        m_error.clear();
+        return fromServer(m_pg->begin());
+    }
     const QByteArray sql = "SAVEPOINT tx" + QByteArray::number(m_depth + 1);
     if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         setError(sqlite3_errcode(m_db), sqliteMessage(m_db), QString(), QString::fromUtf8(sql));
@@ -930,6 +1079,16 @@ bool Connection::begin()
 
 bool Connection::beginImmediate()
 {
+    if (m_pg) {
+        // The outermost transaction; NextID's lock per table and the relative,
+        // guarded updates make a save safe against another desk on the server.
+        if (m_pg->transactionDepth() != 0) {
+            setError(SQLITE_MISUSE, QStringLiteral("a transaction is already running"), QString(), QString());
+            return false;
+        }
+        m_error.clear();
+        return fromServer(m_pg->begin());
+    }
     if (m_depth != 0) {
         setError(SQLITE_MISUSE, QStringLiteral("a transaction is already running"), QString(), QString());
         return false;
@@ -945,6 +1104,22 @@ bool Connection::beginImmediate()
 
 bool Connection::commit()
 {
+    if (m_pg) {
+        const int depth = m_pg->transactionDepth();
+        if (depth <= 0)
+            return false;
+        if (depth == 1 && refusedByHook(QStringLiteral("COMMIT"))) {
+            rollback();
+            return false;
+        }
+        const bool ok = m_pg->commit();
+        m_error = m_pg->lastError();
+        if (!ok && m_pg->transactionDepth() == depth) {
+            m_pg->rollback();   // as on a file: a level that cannot be released is undone
+            m_error = m_pg->lastError();
+        }
+        return ok;
+    }
     if (m_depth <= 0)
         return false;
     if (m_depth == 1 && refusedByHook(QStringLiteral("COMMIT"))) {
@@ -973,6 +1148,11 @@ bool Connection::commit()
 
 void Connection::rollback()
 {
+    if (m_pg) {
+        // The error that made the caller undo stays for its message.
+        m_pg->rollback();
+        return;
+    }
     if (m_depth <= 0)
         return;
     if (m_depth == 1 && m_immediate) {
@@ -992,6 +1172,15 @@ void Connection::rollback()
 
 bool Connection::backupTo(const QString &targetFile, BackupFailure *failure)
 {
+    if (m_pg) {
+        if (failure)
+            *failure = BackupFailure::SourceBusy;
+        setError(SQLITE_MISUSE,
+                 QStringLiteral("the studio database is on a server: it is backed up on the server (pg_dump), not copied into %1")
+                     .arg(targetFile),
+                 QString(), QString());
+        return false;
+    }
     QString detail;
     const BackupFailure f = FileBackup::run(m_db, m_path, targetFile, {}, &detail);
     if (failure)

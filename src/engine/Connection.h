@@ -1,5 +1,7 @@
-// One connection to one database file: runs Jet SQL text through the translator
-// on SQLite, keeps translations and prepared statements, owns the clock.
+// One connection to one studio database, a file (SQLite) or a server
+// (PostgreSQL): runs Jet SQL text through the translator, keeps translations and
+// prepared statements, owns the clock. On a server every operation is handed to
+// a PgConnection, so callers work the same on either engine.
 #pragma once
 #include "engine/Clock.h"
 #include "engine/ColumnKind.h"
@@ -26,6 +28,8 @@ namespace tyke {
 class StatementCache;
 class ConnectionTypes;
 class ParamStatements;
+class PgConnection;
+struct PgServer;
 
 enum class OpenStatus {
     Opened,        // existing file, schema current (or upgraded)
@@ -50,8 +54,22 @@ public:
     // A further connection to a file another connection already opened (and brought
     // to its schema): for reading on another thread. No schema step runs here.
     static std::unique_ptr<Connection> openExisting(const QString &path, QString *error = nullptr);
+    // The studio database on a PostgreSQL server: the schema applied or upgraded
+    // in one transaction (an empty database also gets the starting content).
+    // Null on failure; status and error say why.
+    static std::unique_ptr<Connection> openServer(const PgServer &server, const SchemaDefinition &schema,
+                                                  OpenStatus *status = nullptr, QString *error = nullptr);
+    // A further connection to the same database (file or server), for another
+    // thread; no schema step runs. Null for a private in-memory database.
+    std::unique_ptr<Connection> openAnother(QString *error = nullptr) const;
 
+    // The file; empty on a server.
     QString path() const { return m_path; }
+    bool isServer() const { return m_pg != nullptr; }
+    // Where the server is; null for a file.
+    const PgServer *server() const { return m_server.get(); }
+    // The server connection every operation is handed to; null for a file.
+    PgConnection *serverConnection() const { return m_pg.get(); }
 
     // Jet SQL in, values out. False on any error; lastError() says what.
     bool select(const QString &jetSql, ResultSet &out);
@@ -76,7 +94,8 @@ public:
     // literal would mean in its place. A write run again with values of the same
     // classes is bound to its prepared statement without reading any text.
     bool execute(const QString &jetSql, const std::vector<SqlParam> &values, int *rowsChanged = nullptr);
-    // Native SQLite text, no translation (schema steps, backups, benchmarks).
+    // Native SQLite text, no translation (schema steps, backups, benchmarks). On a
+    // server the text is read as Jet SQL (the starting content is written so).
     bool executeNative(const QString &sqliteSql);
 
     // Nested transactions are savepoints. Returns false when it could not begin.
@@ -87,7 +106,7 @@ public:
     bool beginImmediate();
     bool commit();
     void rollback();
-    int transactionDepth() const { return m_depth; }
+    int transactionDepth() const;
 
     // The translation that execute/select would run, for diagnostics and benchmarks.
     Translation translate(const QString &jetSql);
@@ -107,7 +126,8 @@ public:
     int schemaVersion() const;
 
     // Consistent copy of the open database into another file (see FileBackup): a
-    // failure leaves the target as it was; failure says why.
+    // failure leaves the target as it was; failure says why. Refused on a server,
+    // whose backups are the server's own job.
     bool backupTo(const QString &targetFile, BackupFailure *failure = nullptr);
 
     // Hides from every statement on this connection the rows of a table whose
@@ -123,6 +143,7 @@ public:
     // from another thread while the connection is open).
     void interrupt();
 
+    // The SQLite handle; null on a server.
     sqlite3 *nativeHandle() const { return m_db; }
     // Drops cached translations, statements and column kinds (after DDL).
     void schemaChanged();
@@ -168,6 +189,11 @@ private:
     std::vector<ColumnKind> m_ddlKinds;
     QHash<QString, Translation> m_texts;          // as shown by translate(), values written in
     std::function<bool()> m_interrupt;
+    std::unique_ptr<PgConnection> m_pg;      // set when the database is on a server
+    std::unique_ptr<PgServer> m_server;
+    QString m_schemaName;                    // the server's schema version is kept by name
+    // The server's error as this connection's, after a handed-on operation.
+    bool fromServer(bool ok);
 };
 
 // Makes a Transaction roll back unless committed (scope guard).

@@ -1,6 +1,7 @@
 #include "engine/Database.h"
 
 #include "engine/JetFormat.h"
+#include "engine/PgConnection.h"
 #include "engine/SqlText.h"
 #include <QUuid>
 
@@ -70,6 +71,17 @@ int Database::NextID(const QString &table)
     const QString t = table.trimmed();
     if (!m_conn->hasTable(t))
         return 0;
+    if (PgConnection *server = m_conn->serverConnection()) {
+        // Another desk may be saving into the same table: the server hands out
+        // IDs under a lock held until this save's transaction ends.
+        const qint64 id = server->nextId(t);
+        m_conn->restoreError(server->lastError());
+        if (id <= 0) {
+            show(messages::kIdFailed);
+            return 0;
+        }
+        return int(id);
+    }
     ResultSet rs;
     if (!m_conn->select(QStringLiteral("SELECT MAX(ID) AS MaxID FROM ") + t, rs)) {
         show(messages::kIdFailed);

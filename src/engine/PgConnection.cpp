@@ -1,25 +1,23 @@
 #include "engine/PgConnection.h"
 
 #include "engine/PgEmitter.h"
+#include "engine/PgRow.h"
 
 #include "engine/JetDate.h"
 #include "engine/PgFunctions.h"
 #include "engine/PgTranslator.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QTimeZone>
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sqlite3.h>
 #include <vector>
 
 namespace tyke {
 
 namespace {
-
-// Type oids of the values the studio's statements return.
-enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26,
-    kFloat4 = 700, kFloat8 = 701, kTimestamp = 1114, kDate = 1082, kNumeric = 1700,
-};
 
 // The version of the jet_* functions this program installs; raised whenever the script changes.
 constexpr int kFunctionsVersion = 5;
@@ -44,53 +42,6 @@ ColumnKind kindOfType(const QString &dataType)
     return ColumnKind::Unknown;
 }
 
-QVariant cellValue(const PGresult *r, int row, int col)
-{
-    if (PQgetisnull(r, row, col))
-        return QVariant();
-    const char *v = PQgetvalue(r, row, col);
-    const int n = PQgetlength(r, row, col);
-    switch (PQftype(r, col)) {
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid:
-        return QVariant(qlonglong(QByteArrayView(v, n).toLongLong()));
-    case kFloat4:
-    case kFloat8:
-    case kNumeric:
-        return QVariant(QByteArrayView(v, n).toDouble());
-    case kBool:
-        return QVariant(qlonglong(v[0] == 't' ? -1 : 0));
-    case kTimestamp:
-    case kDate: {
-        // The server writes "YYYY-MM-DD HH:MM:SS" (DateStyle ISO): read the digits directly.
-        auto num = [&](int at, int len) {
-            int x = 0;
-            for (int k = at; k < at + len; ++k)
-                x = x * 10 + (v[k] - '0');
-            return x;
-        };
-        if (n == 19 && v[4] == '-' && v[7] == '-' && v[10] == ' ' && v[13] == ':' && v[16] == ':')
-            return QVariant(QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2))));
-        if (n == 10 && v[4] == '-' && v[7] == '-')
-            return QVariant(QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(0, 0)));
-        if (auto t = jetdate::parse(QString::fromLatin1(v, n)))
-            return QVariant(*t);
-        return QVariant(QString::fromLatin1(v, n));
-    }
-    case kBytea: {
-        size_t len = 0;
-        unsigned char *b = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &len);
-        QByteArray out(reinterpret_cast<const char *>(b), qsizetype(len));
-        PQfreemem(b);
-        return QVariant(out);
-    }
-    default:
-        return QVariant(QString::fromUtf8(v, n));
-    }
-}
-
 QByteArray paramText(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -111,7 +62,12 @@ QByteArray paramText(const QVariant &v)
 // and again after a schema change.
 class PgTypes : public jet::PgNameCatalog {
 public:
-    explicit PgTypes(PGconn *pg) : m_pg(pg) {}
+    PgTypes(PGconn *pg, std::function<void()> beforeQuery) : m_pg(pg), m_beforeQuery(std::move(beforeQuery)) {}
+    bool isMemo(const QString &table, const QString &column) const
+    {
+        load();
+        return m_memo.contains(table.toLower() + QLatin1Char('.') + column.toLower());
+    }
     ColumnKind kindOf(const QString &table, const QString &column) const override
     {
         load();
@@ -152,6 +108,8 @@ private:
         m_kinds.clear();
         m_columns.clear();
         m_names.clear();
+        m_memo.clear();
+        m_beforeQuery();
         PGresult *r = PQexec(m_pg,
                              "SELECT table_name, column_name, data_type FROM information_schema.columns "
                              "WHERE table_schema = current_schema() AND table_name NOT LIKE 'tyke\\_%' "
@@ -161,7 +119,10 @@ private:
                 const QString t = QString::fromUtf8(PQgetvalue(r, i, 0));
                 const QString c = QString::fromUtf8(PQgetvalue(r, i, 1));
                 const QString tl = t.toLower();
-                m_kinds.insert(tl + QLatin1Char('.') + c.toLower(), kindOfType(QString::fromUtf8(PQgetvalue(r, i, 2))));
+                const QString type = QString::fromUtf8(PQgetvalue(r, i, 2));
+                m_kinds.insert(tl + QLatin1Char('.') + c.toLower(), kindOfType(type));
+                if (type == QLatin1String("text"))
+                    m_memo.insert(tl + QLatin1Char('.') + c.toLower());
                 m_columns[tl].push_back(c);
                 m_names.insert(tl, t);
                 m_names.insert(c.toLower(), c);
@@ -172,16 +133,32 @@ private:
         PQclear(r);
     }
     PGconn *m_pg;
+    std::function<void()> m_beforeQuery;
     mutable bool m_loaded = false;
+    mutable QSet<QString> m_memo;   // table.column of long texts, lower case
     mutable QHash<QString, ColumnKind> m_kinds;
     mutable QHash<QString, std::vector<QString>> m_columns;   // lower-case table -> columns as spelled
     mutable QHash<QString, QString> m_names;                   // lower case -> as spelled
+};
+
+// A streaming read in progress: rows come one result each (single-row mode).
+// When the reader's callback runs another statement, the rest is read ahead
+// into parked first.
+struct PgConnection::Stream {
+    std::deque<PGresult *> parked;
+    bool finished = false;   // every result of the statement has been received
 };
 
 PgConnection::PgConnection() = default;
 
 PgConnection::~PgConnection()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_cancelMutex);
+        if (m_cancel)
+            PQfreeCancel(m_cancel);
+        m_cancel = nullptr;
+    }
     if (m_pg)
         PQfinish(m_pg);
 }
@@ -207,9 +184,11 @@ std::unique_ptr<PgConnection> PgConnection::open(const PgServer &server, QString
             *error = QString::fromUtf8(PQerrorMessage(c->m_pg)).trimmed();
         return nullptr;
     }
+    c->m_cancel = PQgetCancel(c->m_pg);
     // The server's notices ("already exists, skipping") are not the user's business.
     PQsetNoticeProcessor(c->m_pg, [](void *, const char *) {}, nullptr);
-    c->m_types = std::make_unique<PgTypes>(c->m_pg);
+    PgConnection *self = c.get();
+    c->m_types = std::make_unique<PgTypes>(c->m_pg, [self] { self->settle(); });
     c->m_translator = std::make_unique<PgTranslator>(*c->m_types);
     // NOW() is the workstation's wall clock, as Jet's is.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
@@ -242,12 +221,23 @@ std::unique_ptr<PgConnection> PgConnection::open(const PgServer &server, QString
     return c;
 }
 
-void PgConnection::setError(const QString &message, const QString &jet, const QString &native)
+void PgConnection::setError(const QString &message, const QString &jet, const QString &native, int code)
 {
-    m_error.code = 1;
+    m_error.code = code;
     m_error.message = message;
     m_error.jetSql = jet;
     m_error.nativeSql = native;
+}
+
+void PgConnection::setError(const pg_result *r, const QString &jet, const QString &native)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    // 57014: the statement was cancelled (interrupt() or the interrupt check).
+    const bool cancelled = state && qstrcmp(state, "57014") == 0;
+    const QString message = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed()
+                              : QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+    setError(message.isEmpty() ? QStringLiteral("the server did not answer") : message, jet, native,
+             cancelled ? SQLITE_INTERRUPT : SQLITE_ERROR);
 }
 
 ColumnKind PgConnection::columnKind(const QString &table, const QString &column) const
@@ -255,9 +245,28 @@ ColumnKind PgConnection::columnKind(const QString &table, const QString &column)
     return m_types->kindOf(table, column);
 }
 
+bool PgConnection::isMemoColumn(const QString &table, const QString &column) const
+{
+    return m_types->isMemo(table, column);
+}
+
 bool PgConnection::hasTable(const QString &table) const
 {
     return m_types->hasTable(table);
+}
+
+bool PgConnection::wasInterrupted() const
+{
+    return m_error.code == SQLITE_INTERRUPT;
+}
+
+void PgConnection::interrupt()
+{
+    std::lock_guard<std::mutex> lock(m_cancelMutex);
+    if (m_cancel) {
+        char buf[256];
+        PQcancel(m_cancel, buf, sizeof buf);
+    }
 }
 
 void PgConnection::schemaChanged()
@@ -266,6 +275,7 @@ void PgConnection::schemaChanged()
     m_translator->clearCache();
     m_translations.clear();
     if (!m_prepared.isEmpty()) {
+        settle();
         PQclear(PQexec(m_pg, "DEALLOCATE ALL"));
         m_prepared.clear();
     }
@@ -318,9 +328,10 @@ Translation PgConnection::translate(const QString &jetSql)
 
 bool PgConnection::pushClock()
 {
-    const QString want = m_clock.isFixed() ? jetdate::canonical(m_clock.now()) : QString();
+    const QString want = m_clock->isFixed() ? jetdate::canonical(m_clock->now()) : QString();
     if (want == m_pushedClock)
         return true;
+    settle();
     const QByteArray v = want.toUtf8();
     const char *values[] = {v.constData()};
     PGresult *r = PQexecParams(m_pg, "SELECT set_config('tyke.now', $1, false)", 1, nullptr, values, nullptr, nullptr, 0);
@@ -328,14 +339,43 @@ bool PgConnection::pushClock()
     if (ok)
         m_pushedClock = want;
     else
-        setError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed(), QString(), QString());
+        setError(r, QString(), QString());
     PQclear(r);
     return ok;
 }
 
-bool PgConnection::runNative(const QString &native, const std::vector<QVariant> &values, bool prepare,
-                             const QString &jetSql, const std::vector<ColumnKind> &, ResultSet *out, int *rowsChanged)
+void PgConnection::settle()
 {
+    if (!m_stream || m_stream->finished)
+        return;
+    while (PGresult *r = nextResult())
+        m_stream->parked.push_back(r);
+    m_stream->finished = true;
+}
+
+PGresult *PgConnection::nextResult()
+{
+    // Wait on the socket rather than inside libpq, so that the interrupt check
+    // is asked while the server works on a long statement.
+    while (PQisBusy(m_pg)) {
+        if (m_interruptCheck && !m_cancelled && m_interruptCheck()) {
+            m_cancelled = true;
+            interrupt();
+        }
+        pollfd p{PQsocket(m_pg), POLLIN, 0};
+        if (p.fd < 0)
+            break;
+        ::poll(&p, 1, m_interruptCheck ? 100 : -1);
+        if (!PQconsumeInput(m_pg))
+            break;
+    }
+    return PQgetResult(m_pg);
+}
+
+bool PgConnection::send(const QString &native, const std::vector<QVariant> &values, bool prepare, const QString &jetSql,
+                        bool singleRow)
+{
+    settle();
     const QByteArray text = native.toUtf8();
     std::vector<QByteArray> params;
     std::vector<const char *> pointers;
@@ -349,7 +389,8 @@ bool PgConnection::runNative(const QString &native, const std::vector<QVariant> 
             pointers.push_back(params.back().constData());
         }
     }
-    PGresult *r = nullptr;
+    m_cancelled = false;
+    int sent = 0;
     if (prepare) {
         auto it = m_prepared.constFind(native);
         QByteArray name;
@@ -362,7 +403,7 @@ bool PgConnection::runNative(const QString &native, const std::vector<QVariant> 
             PGresult *p = PQprepare(m_pg, name.constData(), text.constData(), int(values.size()), nullptr);
             const bool ok = PQresultStatus(p) == PGRES_COMMAND_OK;
             if (!ok)
-                setError(QString::fromUtf8(PQresultErrorMessage(p)).trimmed(), jetSql, native);
+                setError(p, jetSql, native);
             PQclear(p);
             if (!ok)
                 return false;
@@ -370,40 +411,92 @@ bool PgConnection::runNative(const QString &native, const std::vector<QVariant> 
         } else {
             name = *it;
         }
-        r = PQexecPrepared(m_pg, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
-    } else if (!values.empty()) {
-        r = PQexecParams(m_pg, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
+        sent = PQsendQueryPrepared(m_pg, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
+    } else if (singleRow || !values.empty()) {
+        // The extended protocol: exactly one statement.
+        sent = PQsendQueryParams(m_pg, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
     } else {
-        r = PQexec(m_pg, text.constData());
+        sent = PQsendQuery(m_pg, text.constData());
     }
-    const ExecStatusType status = PQresultStatus(r);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        setError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed(), jetSql, native);
-        PQclear(r);
+    if (!sent) {
+        setError(nullptr, jetSql, native);
         return false;
     }
-    if (out) {
+    if (singleRow)
+        PQsetSingleRowMode(m_pg);
+    return true;
+}
+
+bool PgConnection::runNative(const QString &native, const std::vector<QVariant> &values, bool prepare,
+                             const QString &jetSql, const std::vector<ColumnKind> &, ResultSet *out, int *rowsChanged)
+{
+    if (!send(native, values, prepare, jetSql, false))
+        return false;
+    // A text of several statements gives one result each: the first failure
+    // counts, the last result with rows is the one read.
+    bool ok = true;
+    PGresult *rows = nullptr;   // the last result with rows
+    PGresult *last = nullptr;   // the last result of any kind (its count of changed rows)
+    while (PGresult *r = nextResult()) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            if (ok)
+                setError(r, jetSql, native);
+            ok = false;
+        }
+        if (last && last != rows)
+            PQclear(last);
+        if (status == PGRES_TUPLES_OK) {
+            if (rows)
+                PQclear(rows);
+            rows = r;
+        }
+        last = r;
+    }
+    if (ok && out && rows) {
         QStringList columns;
-        const int nf = PQnfields(r);
+        const int nf = PQnfields(rows);
         for (int c = 0; c < nf; ++c)
-            columns << QString::fromUtf8(PQfname(r, c));
+            columns << QString::fromUtf8(PQfname(rows, c));
         ResultSet rs(columns);
-        const int nt = PQntuples(r);
+        const int nt = PQntuples(rows);
         rs.rows().reserve(size_t(nt));
         for (int i = 0; i < nt; ++i) {
             ResultSet::Row row(nf);
             for (int c = 0; c < nf; ++c)
-                row[c] = cellValue(r, i, c);
+                row[c] = pgCellValue(rows, i, c);
             rs.appendRow(std::move(row));
         }
         *out = std::move(rs);
+    } else if (ok && out) {
+        *out = ResultSet();
     }
-    if (rowsChanged) {
-        const char *n = PQcmdTuples(r);
+    if (ok && rowsChanged) {
+        const char *n = last ? PQcmdTuples(last) : nullptr;
         *rowsChanged = (n && *n) ? atoi(n) : 0;
     }
-    PQclear(r);
-    return true;
+    if (last && last != rows)
+        PQclear(last);
+    if (rows)
+        PQclear(rows);
+    return ok;
+}
+
+const Translation *PgConnection::translationFor(const QString &jetSql, bool bindValues, Translation &scratch)
+{
+    auto it = m_translations.constFind(jetSql);
+    if (it != m_translations.constEnd())
+        return &*it;
+    scratch = m_translator->translate(jetSql, bindValues);
+    if (!scratch.ok()) {
+        setError(scratch.error, jetSql, QString());
+        return nullptr;
+    }
+    if (scratch.isDdl)
+        return &scratch;
+    if (m_translations.size() >= 4096)
+        m_translations.clear();
+    return &*m_translations.insert(jetSql, scratch);
 }
 
 bool PgConnection::run(const QString &jetSql, ResultSet *out, int *rowsChanged)
@@ -411,29 +504,149 @@ bool PgConnection::run(const QString &jetSql, ResultSet *out, int *rowsChanged)
     m_error.clear();
     if (!pushClock())
         return false;
-    auto it = m_translations.constFind(jetSql);
-    const bool cached = it != m_translations.constEnd();
-    Translation t;
-    if (cached) {
-        t = *it;
-    } else {
-        t = m_translator->translate(jetSql, /*bindValues=*/out == nullptr);
-        if (!t.ok()) {
-            setError(t.error, jetSql, QString());
-            return false;
-        }
-        if (!t.isDdl) {
-            if (m_translations.size() >= 4096)
-                m_translations.clear();
-            m_translations.insert(jetSql, t);
-        }
-    }
+    const bool cached = m_translations.contains(jetSql);
+    Translation scratch;
+    const Translation *found = translationFor(jetSql, /*bindValues=*/out == nullptr, scratch);
+    if (!found)
+        return false;
+    const Translation t = *found;   // DDL below drops the cache
     // Writes of one shape share a prepared statement; reads keep their values
     // in the text (the planner sees them) and are prepared when they repeat.
     const bool prepare = !t.isDdl && (!t.values.empty() || cached);
     const bool ok = runNative(t.sql, t.values, prepare, jetSql, t.columnKinds, out, rowsChanged);
     if (ok && t.isDdl)
         schemaChanged();
+    return ok;
+}
+
+namespace {
+// One SELECT (or a WITH leading to one) as the translator writes it.
+bool isSelectText(const QString &native)
+{
+    const QString s = native.trimmed();
+    return s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive)
+           || s.startsWith(QLatin1Char('('));
+}
+} // namespace
+
+bool PgConnection::isReadOnlySelect(const QString &jetSql)
+{
+    m_error.clear();
+    Translation scratch;
+    const Translation *t = translationFor(jetSql, false, scratch);
+    if (!t)
+        return false;
+    if (t->isDdl || !isSelectText(t->sql)) {
+        setError(QStringLiteral("only a read-only SELECT may run here"), jetSql, t->sql, SQLITE_AUTH);
+        return false;
+    }
+    return true;
+}
+
+bool PgConnection::forEachRowView(const QString &jetSql, const RowViewFn &fn, QStringList *columns, bool readOnly)
+{
+    m_error.clear();
+    if (!pushClock())
+        return false;
+    const bool cached = m_translations.contains(jetSql);
+    Translation scratch;
+    const Translation *found = translationFor(jetSql, false, scratch);
+    if (!found)
+        return false;
+    const Translation t = *found;
+    if (readOnly && (t.isDdl || !isSelectText(t.sql))) {
+        setError(QStringLiteral("only a read-only SELECT may run here"), jetSql, t.sql, SQLITE_AUTH);
+        return false;
+    }
+    if (t.isDdl) {
+        // Not a read: run it whole.
+        const bool ok = runNative(t.sql, t.values, false, jetSql, t.columnKinds, nullptr, nullptr);
+        if (ok)
+            schemaChanged();
+        return ok;
+    }
+    // The server itself refuses any write of a read-only statement (a function
+    // that writes, say); a savepoint keeps a surrounding save usable afterwards.
+    if (readOnly) {
+        const QString guard = m_depth == 0 ? QStringLiteral("BEGIN READ ONLY")
+                                           : QStringLiteral("SAVEPOINT tyke_ro; SET TRANSACTION READ ONLY");
+        if (!runNative(guard, {}, false, jetSql, {}, nullptr, nullptr))
+            return false;
+    }
+    auto endGuard = [&] {
+        if (!readOnly)
+            return;
+        const EngineError kept = m_error;
+        runNative(m_depth == 0 ? QStringLiteral("ROLLBACK") : QStringLiteral("ROLLBACK TO SAVEPOINT tyke_ro; RELEASE SAVEPOINT tyke_ro"),
+                  {}, false, QString(), {}, nullptr, nullptr);
+        m_error = kept;
+    };
+    if (!send(t.sql, t.values, cached, jetSql, true)) {
+        endGuard();
+        return false;
+    }
+    Stream stream;
+    Stream *outer = m_stream;
+    m_stream = &stream;
+    bool ok = true, stopped = false, described = false, cancelledByUs = false;
+    qint64 skipped = 0, seen = 0;
+    std::vector<ColumnKind> kinds;
+    auto describe = [&](const PGresult *r) {
+        described = true;
+        const int nf = PQnfields(r);
+        kinds.assign(size_t(nf), ColumnKind::Unknown);
+        for (int c = 0; c < nf; ++c)
+            kinds[size_t(c)] = size_t(c) < t.columnKinds.size() && t.columnKinds[size_t(c)] != ColumnKind::Unknown
+                                   ? t.columnKinds[size_t(c)]
+                                   : pgResultKind(r, c);
+        if (columns) {
+            columns->clear();
+            for (int c = 0; c < nf; ++c)
+                *columns << QString::fromUtf8(PQfname(r, c));
+        }
+    };
+    for (;;) {
+        PGresult *r = nullptr;
+        if (!stream.parked.empty()) {
+            r = stream.parked.front();
+            stream.parked.pop_front();
+        } else if (!stream.finished) {
+            r = nextResult();
+            if (!r)
+                stream.finished = true;
+        }
+        if (!r)
+            break;
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_SINGLE_TUPLE) {
+            if (!described)
+                describe(r);
+            if (!stopped) {
+                const PgRow row(r, 0);
+                if (!fn(RowView(&row, int(kinds.size()), kinds.data())))
+                    stopped = true;
+                // A long statement is asked every few thousand rows too.
+                if (!stopped && m_interruptCheck && ++seen % 4096 == 0 && m_interruptCheck()) {
+                    m_cancelled = true;
+                    interrupt();
+                }
+            } else if (++skipped == 2000 && m_depth == 0 && !stream.finished) {
+                // The reader has what it wants: spare the rest of a long result.
+                // Never inside a transaction, where a cancelled statement ends it.
+                cancelledByUs = true;
+                interrupt();
+            }
+        } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            if (!described && status == PGRES_TUPLES_OK)
+                describe(r);
+        } else if (ok && !(cancelledByUs && stopped)) {
+            setError(r, jetSql, t.sql);
+            ok = false;
+        }
+        PQclear(r);
+    }
+    m_stream = outer;
+    endGuard();
     return ok;
 }
 
@@ -494,6 +707,68 @@ void PgConnection::rollback()
         executeNative(QStringLiteral("ROLLBACK TO SAVEPOINT tyke_%1; RELEASE SAVEPOINT tyke_%1").arg(m_depth - 1));
     --m_depth;
     m_error = kept;
+}
+
+namespace {
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+} // namespace
+
+bool PgConnection::restrictRows(const QString &table, const QString &column, const QList<qint64> &allowed)
+{
+    m_error.clear();
+    const QString name = m_types->canonicalName(table);
+    if (!m_types->hasTable(table)) {
+        setError(QStringLiteral("no such table: ") + table, QString(), QString());
+        return false;
+    }
+    ResultSet schema;
+    if (!selectNative(QStringLiteral("SELECT current_schema()"), schema) || schema.rowCount() != 1)
+        return false;
+    QString ids;
+    for (qint64 id : allowed) {
+        if (!ids.isEmpty())
+            ids += QLatin1Char(',');
+        ids += QString::number(id);
+    }
+    const QString base = quotedName(schema.value(0, 0).toString()) + QLatin1Char('.') + quotedName(name);
+    const QString where = ids.isEmpty() ? QStringLiteral("false")
+                                        : quotedName(m_types->canonicalName(column)) + QStringLiteral(" IN (") + ids + QLatin1Char(')');
+    // Temporary relations are found before the schema's own. The empty UNION ALL
+    // member costs nothing (the planner drops it) and makes the view one that
+    // cannot be written through, as the restriction requires.
+    const QString sql = QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1; CREATE TEMP VIEW %1 AS SELECT * FROM %2 WHERE %3 "
+                                       "UNION ALL SELECT * FROM %2 WHERE false")
+                            .arg(quotedName(name), base, where);
+    const bool ok = executeNative(sql);
+    const EngineError kept = m_error;
+    schemaChanged();
+    m_error = kept;
+    return ok;
+}
+
+bool PgConnection::liftRestriction(const QString &table)
+{
+    m_error.clear();
+    const bool ok = executeNative(QStringLiteral("DROP VIEW IF EXISTS pg_temp.%1").arg(quotedName(m_types->canonicalName(table))));
+    const EngineError kept = m_error;
+    schemaChanged();
+    m_error = kept;
+    return ok;
+}
+
+QStringList PgConnection::restrictedTables()
+{
+    QStringList out;
+    ResultSet rs;
+    if (selectNative(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND relkind = 'v' "
+                                    "ORDER BY relname"),
+                     rs))
+        for (int i = 0; i < rs.rowCount(); ++i)
+            out << rs.value(i, 0).toString();
+    return out;
 }
 
 } // namespace tyke

@@ -96,7 +96,8 @@ int pgSchemaVersion(PgConnection &c, const QString &name)
     return rs.isEmpty() ? 0 : rs.value(0, 0).toInt();
 }
 
-bool applyPgSchema(PgConnection &c, const SchemaDefinition &schema, int *fromVersion, QString *error)
+bool applyPgSchema(PgConnection &c, const SchemaDefinition &schema, int *fromVersion, QString *error,
+                   const std::function<bool(int fromVersion, QString *why)> &content)
 {
     if (c.transactionDepth() != 0) {
         if (error)
@@ -132,6 +133,12 @@ bool applyPgSchema(PgConnection &c, const SchemaDefinition &schema, int *fromVer
             continue;
         if (!c.executeNative(pgDdlFromSqlite(m.ddl)))
             return fail(QStringLiteral("schema step %1: %2").arg(m.version).arg(c.lastError().message));
+    }
+    if (content) {
+        c.schemaChanged();
+        QString why;
+        if (!content(found, &why))
+            return fail(why);
     }
     QString quoted = schema.name;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));

@@ -6,6 +6,7 @@
 #include "engine/SchemaDefinition.h"
 
 #include <QString>
+#include <functional>
 
 namespace tyke {
 
@@ -18,9 +19,11 @@ QString pgDdlFromSqlite(const QString &sqliteDdl);
 // The version of the named schema in the database; 0 when none was applied, -1 on error.
 int pgSchemaVersion(PgConnection &c, const QString &name);
 
-// Applies the steps above the database's version. Content is not written here:
-// a new studio gets its starting rows copied (see StudioCopy). fromVersion
-// receives the version found.
-bool applyPgSchema(PgConnection &c, const SchemaDefinition &schema, int *fromVersion, QString *error);
+// Applies the steps above the database's version. fromVersion receives the
+// version found. content, when given, writes the rows of the new steps inside the
+// same transaction (false rolls everything back); without it a new studio gets
+// its starting rows copied (see StudioCopy).
+bool applyPgSchema(PgConnection &c, const SchemaDefinition &schema, int *fromVersion, QString *error,
+                   const std::function<bool(int fromVersion, QString *why)> &content = {});
 
 } // namespace tyke

@@ -1,6 +1,7 @@
 #include "engine/RowView.h"
 
 #include "engine/JetDate.h"
+#include "engine/PgRow.h"
 
 #include <QByteArray>
 #include <sqlite3.h>
@@ -9,6 +10,8 @@ namespace tyke {
 
 RowView::Type RowView::type(int i) const
 {
+    if (m_pg)
+        return m_pg->type(i);
     switch (sqlite3_column_type(m_st, i)) {
     case SQLITE_NULL:
         return Type::Null;
@@ -25,16 +28,22 @@ RowView::Type RowView::type(int i) const
 
 qint64 RowView::integer(int i) const
 {
+    if (m_pg)
+        return m_pg->integer(i);
     return sqlite3_column_int64(m_st, i);
 }
 
 double RowView::number(int i) const
 {
+    if (m_pg)
+        return m_pg->number(i);
     return sqlite3_column_double(m_st, i);
 }
 
 QUtf8StringView RowView::text(int i) const
 {
+    if (m_pg)
+        return m_pg->text(i);
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
     if (!p)
         return QUtf8StringView();
@@ -43,12 +52,16 @@ QUtf8StringView RowView::text(int i) const
 
 const char *RowView::columnName(int i) const
 {
+    if (m_pg)
+        return m_pg->columnName(i);
     const char *n = sqlite3_column_name(m_st, i);
     return n ? n : "";
 }
 
 QByteArrayView RowView::blob(int i) const
 {
+    if (m_pg)
+        return m_pg->blob(i);
     const void *p = sqlite3_column_blob(m_st, i);
     if (!p)
         return QByteArrayView();
@@ -80,6 +93,8 @@ QVariant RowView::toVariant(Type type, qint64 integer, double number, const char
 
 QVariant RowView::value(int i) const
 {
+    if (m_pg)
+        return m_pg->value(i);
     switch (sqlite3_column_type(m_st, i)) {
     case SQLITE_NULL:
         return QVariant();

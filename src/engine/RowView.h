@@ -13,14 +13,19 @@ struct sqlite3_stmt;
 
 namespace tyke {
 
+class PgRow;
+
 class RowView {
 public:
     enum class Type { Null, Integer, Real, Text, Blob };
 
     RowView(sqlite3_stmt *st, int columns, const ColumnKind *kinds) : m_st(st), m_n(columns), m_kinds(kinds) {}
+    // A row streamed from a PostgreSQL server.
+    RowView(const PgRow *row, int columns, const ColumnKind *kinds) : m_st(nullptr), m_pg(row), m_n(columns), m_kinds(kinds) {}
 
     int columnCount() const { return m_n; }
-    // The stored type of the value (SQLite's, before any Jet reading).
+    // The stored type of the value (SQLite's, before any Jet reading; on a server
+    // the nearest of these to the column's type).
     Type type(int i) const;
     bool isNull(int i) const { return type(i) == Type::Null; }
     qint64 integer(int i) const;
@@ -42,6 +47,7 @@ public:
 
 private:
     sqlite3_stmt *m_st;
+    const PgRow *m_pg = nullptr;
     int m_n;
     const ColumnKind *m_kinds;
 };
