@@ -9,9 +9,11 @@
 namespace tyke {
 
 namespace {
-// Files only: ":memory:" and the like cannot be opened a second time.
-bool hasOwnFile(const Connection &c)
+// A file or a server: ":memory:" and the like cannot be opened a second time.
+bool canOpenAgain(const Connection &c)
 {
+    if (c.isServer())
+        return true;
     const QString p = c.path();
     return !p.isEmpty() && p != QLatin1String(":memory:") && !p.startsWith(QLatin1String("file::memory"));
 }
@@ -20,11 +22,11 @@ bool hasOwnFile(const Connection &c)
 BackgroundReader::BackgroundReader(Connection &connection, QObject *parent)
     : QObject(parent), m_owner(connection), m_current(std::make_shared<std::atomic<quint64>>(1))
 {
-    if (!hasOwnFile(connection))
+    if (!canOpenAgain(connection))
         return;
     // Opened here (a millisecond) so that a file that cannot be opened again
     // leaves the reader working on this thread rather than failing every request.
-    std::unique_ptr<Connection> own = Connection::openExisting(connection.path());
+    std::unique_ptr<Connection> own = connection.openAnother();
     if (!own)
         return;
     // A pinned clock (tests, benchmarks) must give the worker the same NOW().
@@ -160,7 +162,7 @@ void BackgroundReader::loop(std::unique_ptr<Connection> connection)
             continue;
         if (job.scan && !scanOpened) {
             scanOpened = true;
-            scanConnection = Connection::openExisting(connection->path());
+            scanConnection = connection->openAnother();
             if (scanConnection && m_fixedClock)
                 scanConnection->clock().setFixed(*m_fixedClock);
         }

@@ -71,9 +71,11 @@ int Database::NextID(const QString &table)
     const QString t = table.trimmed();
     if (!m_conn->hasTable(t))
         return 0;
-    if (PgConnection *server = m_conn->serverConnection()) {
+    PgConnection *server = m_conn->serverConnection();
+    if (server && server->transactionDepth() > 0) {
         // Another desk may be saving into the same table: the server hands out
-        // IDs under a lock held until this save's transaction ends.
+        // IDs under a lock held until this save's transaction ends. Outside a
+        // save the ID read below is only shown (an editor's provisional number).
         const qint64 id = server->nextId(t);
         m_conn->restoreError(server->lastError());
         if (id <= 0) {

@@ -39,8 +39,8 @@ public:
     bool ExecuteSql(const QString &sql);
 
     // MAX(ID)+1 of the table; 1 for an empty table; 0 when it cannot be told. On a
-    // server only inside the save's transaction, and no other desk gets the same
-    // ID before that transaction ends.
+    // server, inside a save's transaction, no other desk gets the same ID before
+    // that transaction ends.
     int NextID(const QString &table);
     static QString NewGuid();
     QDateTime ServerTime() { return m_conn->clock().now(); }

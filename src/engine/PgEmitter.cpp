@@ -39,6 +39,15 @@ QString PgEmitter::typedDate(const QString &text) const
     return QStringLiteral("CAST(") + text + QStringLiteral(" AS timestamp(0))");
 }
 
+QString PgEmitter::numberFromText(const QString &sql, ColumnKind kind) const
+{
+    const char *type = kind == ColumnKind::Integer ? " AS integer)"
+                       : kind == ColumnKind::Flag  ? " AS smallint)"
+                       : kind == ColumnKind::Money ? " AS numeric)"
+                                                   : " AS double precision)";
+    return QStringLiteral("CAST(trim(") + sql + QLatin1Char(')') + QLatin1String(type);
+}
+
 QString PgEmitter::asText(const Val &v) const
 {
     switch (v.ty) {

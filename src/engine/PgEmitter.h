@@ -27,6 +27,8 @@ protected:
     QString xorOf(const Val &a, const Val &b) const override;
     QString realDivide(const Val &a, const Val &b) const override;
     QString typedDate(const QString &text) const override;
+    // The server keeps text out of number columns: the text is read as the number it spells.
+    QString numberFromText(const QString &sql, ColumnKind kind) const override;
     QString catOf(const Val &a, const Val &b) const override;
     QString choose(const Val &c, const Val &a, const Val &b) const override;
     QString functionName(const char *name) const override;

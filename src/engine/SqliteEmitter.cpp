@@ -427,7 +427,7 @@ bool SqliteEmitter::toColumnKind(Val v, ColumnKind kind, QString &out)
         } else {
             // Every currency value is stored rounded to four decimals, so that
             // relative updates never drift.
-            out = QStringLiteral("jet_money(") + v.sql + QLatin1Char(')');
+            out = QStringLiteral("jet_money(") + (v.ty == Ty::Text ? numberFromText(v.sql, kind) : v.sql) + QLatin1Char(')');
         }
         return true;
     case ColumnKind::Integer:
@@ -436,8 +436,12 @@ bool SqliteEmitter::toColumnKind(Val v, ColumnKind kind, QString &out)
         } else if (v.ty == Ty::Real || v.ty == Ty::Money) {
             out = QStringLiteral("jet_cint(") + v.sql + QLatin1Char(')');
         } else {
-            out = v.sql;
+            out = v.ty == Ty::Text ? numberFromText(v.sql, kind) : v.sql;
         }
+        return true;
+    case ColumnKind::Flag:
+    case ColumnKind::Double:
+        out = v.ty == Ty::Text ? numberFromText(v.sql, kind) : v.sql;
         return true;
     case ColumnKind::Text:
         if (v.literal && v.literal->kind == Expr::Number)

@@ -54,6 +54,9 @@ protected:
     }
     // A canonical date text (a marked literal) as a date value.
     virtual QString typedDate(const QString &text) const { return text; }
+    // Text stored into a number column: SQLite's column affinity converts it
+    // (and keeps text that is no number, as Jet would refuse it).
+    virtual QString numberFromText(const QString &sql, ColumnKind) const { return sql; }
     virtual QString catOf(const Val &a, const Val &b) const
     {
         return QStringLiteral("jet_cat(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')');

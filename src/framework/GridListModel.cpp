@@ -1,5 +1,7 @@
 #include "framework/GridListModel.h"
 
+#include "engine/PgConnection.h"
+
 #include "engine/Money.h"
 #include "engine/SqlText.h"
 
@@ -80,12 +82,20 @@ GridListModel::~GridListModel()
 
 GridListModel::ConnectionFactory GridListModel::sameFileReader(Connection &connection, const SchemaDefinition &schema)
 {
-    const QString path = connection.path();
-    if (path.isEmpty() || path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file::memory")))
-        return {};
     // A pinned clock (tests, benchmarks) must give the worker the same NOW().
     const std::optional<QDateTime> fixed = connection.clock().isFixed()
         ? std::optional<QDateTime>(connection.clock().now()) : std::nullopt;
+    if (const PgServer *server = connection.server()) {
+        return [where = *server, schema, fixed]() -> std::unique_ptr<Connection> {
+            auto c = Connection::openServer(where, schema);
+            if (c && fixed)
+                c->clock().setFixed(*fixed);
+            return c;
+        };
+    }
+    const QString path = connection.path();
+    if (path.isEmpty() || path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file::memory")))
+        return {};
     return [path, schema, fixed]() -> std::unique_ptr<Connection> {
         auto c = Connection::open(path, schema);
         if (c && fixed)

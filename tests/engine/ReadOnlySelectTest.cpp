@@ -1,6 +1,6 @@
 // Statements kept in the database (analyses, imported files) run only as one
 // SELECT that cannot write; everything else is refused before it runs.
-#include "support/TestDatabase.h"
+#include "support/StudioEngines.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,11 +15,17 @@ void addMembers(test::TestDatabase &t)
     t.exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Closed, Point) VALUES (2, '李四', 0, 20)"));
 }
 
+class ReadOnlySelect : public test::OnEachEngine {};
+
 } // namespace
 
-TEST(ReadOnlySelect, ReadsRowsOfASelect)
+TYKE_ON_EACH_ENGINE(ReadOnlySelect);
+
+TEST_P(ReadOnlySelect, ReadsRowsOfASelect)
 {
-    test::TestDatabase t;
+    auto made = studio();
+    ASSERT_TRUE(made);
+    test::TestDatabase &t = *made;
     addMembers(t);
     ResultSet rs;
     ASSERT_TRUE(t.conn().selectReadOnly(QStringLiteral("SELECT ID, Name AS 会员 FROM U_Member WHERE Point > 15"), rs))
@@ -34,7 +40,7 @@ TEST(ReadOnlySelect, ReadsRowsOfASelect)
     EXPECT_EQ(rows, 3);
 }
 
-TEST(ReadOnlySelect, RefusesEveryStatementThatWritesAndLeavesTheFileAsItWas)
+TEST_P(ReadOnlySelect, RefusesEveryStatementThatWritesAndLeavesTheFileAsItWas)
 {
     const char *cases[] = {
         "DELETE FROM U_Member",
@@ -49,7 +55,9 @@ TEST(ReadOnlySelect, RefusesEveryStatementThatWritesAndLeavesTheFileAsItWas)
         "SELECT ID, Name INTO Z FROM U_Member",
     };
     for (const char *sql : cases) {
-        test::TestDatabase t;
+        auto made = studio();
+        ASSERT_TRUE(made);
+        test::TestDatabase &t = *made;
         addMembers(t);
         const QString text = QString::fromLatin1(sql);
         ResultSet rs;
@@ -67,9 +75,11 @@ TEST(ReadOnlySelect, RefusesEveryStatementThatWritesAndLeavesTheFileAsItWas)
     }
 }
 
-TEST(ReadOnlySelect, WriteRefusalIsToldApartFromASyntaxError)
+TEST_P(ReadOnlySelect, WriteRefusalIsToldApartFromASyntaxError)
 {
-    test::TestDatabase t;
+    auto made = studio();
+    ASSERT_TRUE(made);
+    test::TestDatabase &t = *made;
     ResultSet rs;
     EXPECT_FALSE(t.conn().selectReadOnly(QStringLiteral("DELETE FROM U_Member"), rs));
     EXPECT_EQ(t.conn().lastError().code, SQLITE_AUTH);

@@ -1,6 +1,6 @@
 // A connection can hide the rows of a table outside a set of values of one column
 // from every statement it runs (a person's data scope on a reading connection).
-#include "support/TestDatabase.h"
+#include "support/StudioEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,17 @@ void addSales(test::TestDatabase &t)
         t.exec(QStringLiteral("INSERT INTO U_Member (ID, Closed, Name, PersonnelID) VALUES (%1, 0, 'm%1', 9)").arg(id));
 }
 
+class RestrictRows : public test::OnEachEngine {};
+
 } // namespace
 
-TEST(RestrictRows, EveryStatementSeesOnlyTheAllowedRows)
+TYKE_ON_EACH_ENGINE(RestrictRows);
+
+TEST_P(RestrictRows, EveryStatementSeesOnlyTheAllowedRows)
 {
-    test::TestDatabase t;
+    auto made = studio();
+    ASSERT_TRUE(made);
+    test::TestDatabase &t = *made;
     addSales(t);
     Connection &c = t.conn();
     ASSERT_TRUE(c.restrictRows(QStringLiteral("U_Sale"), QStringLiteral("SalesID"), {5}))
@@ -58,9 +64,11 @@ TEST(RestrictRows, EveryStatementSeesOnlyTheAllowedRows)
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Sale")).toInt(), 4);
 }
 
-TEST(RestrictRows, AnEmptySetHidesEverythingAndARestrictionCanBeReplaced)
+TEST_P(RestrictRows, AnEmptySetHidesEverythingAndARestrictionCanBeReplaced)
 {
-    test::TestDatabase t;
+    auto made = studio();
+    ASSERT_TRUE(made);
+    test::TestDatabase &t = *made;
     addSales(t);
     Connection &c = t.conn();
     ASSERT_TRUE(c.restrictRows(QStringLiteral("U_Sale"), QStringLiteral("SalesID"), {}));
@@ -69,9 +77,11 @@ TEST(RestrictRows, AnEmptySetHidesEverythingAndARestrictionCanBeReplaced)
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM U_Sale")).toInt(), 3) << "NULL is nobody's";
 }
 
-TEST(RestrictRows, NamesThatAreNotPlainAreRefused)
+TEST_P(RestrictRows, NamesThatAreNotPlainAreRefused)
 {
-    test::TestDatabase t;
+    auto made = studio();
+    ASSERT_TRUE(made);
+    test::TestDatabase &t = *made;
     addSales(t);
     Connection &c = t.conn();
     for (const char *table : {"U_Sale; DROP TABLE U_Member", "U Sale", "", "\"U_Sale\""})

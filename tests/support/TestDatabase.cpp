@@ -31,6 +31,12 @@ TestDatabase::TestDatabase(const QString &file)
                                       [this](const QString &m) { m_messages << m; });
 }
 
+TestDatabase::TestDatabase(std::unique_ptr<Connection> connection)
+{
+    m_db = std::make_unique<Database>(std::move(connection), QStringLiteral("Tykeshot"),
+                                      [this](const QString &m) { m_messages << m; });
+}
+
 void TestDatabase::exec(const QString &jetSql)
 {
     if (!conn().execute(jetSql))

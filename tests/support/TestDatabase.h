@@ -17,6 +17,8 @@ public:
     // A studio in a file (lists then read it on a worker thread of their own);
     // an empty name: in memory, as TestDatabase().
     explicit TestDatabase(const QString &file);
+    // A studio opened elsewhere (on the throw-away server, say).
+    explicit TestDatabase(std::unique_ptr<Connection> connection);
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
     Database &db() { return *m_db; }
