@@ -5,6 +5,7 @@
 #include "foundation/DatabaseSettings.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ProductRegistry.h"
+#include "foundation/ServerUpkeep.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/TApplicationSession.h"
 #include "foundation/TdmPublic.h"
@@ -114,8 +115,13 @@ TEST_F(PgStart, AnEmptyServerDatabaseBecomesTheStudioAndTheDeskSignsInOnIt)
     TdmPublic *dm = session.dataModule();
     ASSERT_TRUE(dm && dm->onServer());
     EXPECT_EQ(dm->CurrentPersonnelName, QStringLiteral("admin"));
-    // No file was made beside the program: the studio is the server's.
+    // No file was made beside the program: the studio is the server's, and so are
+    // its backups, restores and compaction.
     EXPECT_FALSE(QFile::exists(appFolders().mainDatabaseFile()));
+    desk.messages.clear();
+    EXPECT_TRUE(refuseFileUpkeepOnServer(dm, nullptr));
+    ASSERT_EQ(desk.messages.size(), 1);
+    EXPECT_EQ(desk.messages[0], Str(QStringLiteral("Database/ServerUpkeep")).arg(serverLocation(db).serverLabel()));
 
     // What this desk writes, another desk reads from the server.
     ASSERT_TRUE(dm->main().ExecuteSql(QStringLiteral("INSERT INTO U_Member (ID, Name, Account) VALUES (77, '王小明', 12.3456)")));
@@ -152,6 +158,19 @@ TEST_F(PgStart, AnUnreachableServerIsNamedWithWhatToCheckAndCanBeRetried)
     EXPECT_TRUE(desk.questions[0].contains(QStringLiteral("127.0.0.1:1 ")));
     EXPECT_FALSE(desk.details[0].isEmpty());   // libpq's own words for whoever looks after the server
     EXPECT_TRUE(session.dataModule()->onServer());
+}
+
+TEST(StartLocation, ADeskOnItsFileKeepsItsBackupRestoreAndCompaction)
+{
+    Desk desk;
+    TApplicationSession session(SignInHooks{});
+    session.setDatabaseFiles(desk.dir.filePath(QStringLiteral("Tykeshot.db")), QString());
+    desk.answerDialogs(session);
+    ASSERT_TRUE(session.connectDatabase());
+    EXPECT_FALSE(session.dataModule()->onServer());
+    EXPECT_TRUE(QFile::exists(desk.dir.filePath(QStringLiteral("Tykeshot.db"))));
+    EXPECT_FALSE(refuseFileUpkeepOnServer(session.dataModule(), nullptr));
+    EXPECT_TRUE(desk.messages.isEmpty());
 }
 
 TEST(StartLocation, AnUnknownEngineIsRefusedRatherThanOpeningTheLocalFile)
