@@ -88,7 +88,7 @@ TEST(DatabaseSettings, ThePasswordFollowsTheCipherKeyTheFileNames)
     EXPECT_EQ(DatabaseSettings::read(file).server.password, QStringLiteral("s3cret"));
 }
 
-TEST(DatabaseSettings, FileTextsAreReadLeniantlyButAnUnknownEngineIsNotTheLocalFile)
+TEST(DatabaseSettings, FileTextsAreReadLenientlyButAnUnknownEngineIsNotTheLocalFile)
 {
     struct Case {
         const char *engine;
