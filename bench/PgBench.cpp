@@ -123,19 +123,25 @@ bool rawRows(const char *sql, RowDigest *digest, QString *error)
     return true;
 }
 
+// Reads every value of every row as the list does: streamed, one row at a time.
 bool engineRows(const QString &jet, RowDigest *digest, QString *error)
 {
-    ResultSet rs;
-    if (!studio().engine->select(jet, rs)) {
+    RowDigest d;
+    const bool ok = studio().engine->forEachRowView(jet, [&](const RowView &row) {
+        ++d.rows;
+        const int n = row.columnCount();
+        d.idSum += n > 0 ? row.integer(0) : 0;
+        for (int c = 0; c < n; ++c)
+            if (!row.isNull(c)) {
+                ++d.nonNull;
+                QVariant v = row.value(c);
+                benchmark::DoNotOptimize(v);
+            }
+        return true;
+    });
+    if (!ok) {
         *error = studio().engine->lastError().message + QStringLiteral(" [") + studio().engine->lastError().nativeSql + QLatin1Char(']');
         return false;
-    }
-    RowDigest d;
-    for (const ResultSet::Row &row : rs.rows()) {
-        ++d.rows;
-        d.idSum += row.isEmpty() ? 0 : row[0].toLongLong();
-        for (const QVariant &v : row)
-            d.nonNull += v.isNull() ? 0 : 1;
     }
     *digest = d;
     return true;

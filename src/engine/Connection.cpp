@@ -1080,14 +1080,23 @@ bool Connection::begin()
 bool Connection::beginImmediate()
 {
     if (m_pg) {
-        // The outermost transaction; NextID's lock per table and the relative,
-        // guarded updates make a save safe against another desk on the server.
         if (m_pg->transactionDepth() != 0) {
             setError(SQLITE_MISUSE, QStringLiteral("a transaction is already running"), QString(), QString());
             return false;
         }
         m_error.clear();
-        return fromServer(m_pg->begin());
+        // As a file's write lock: one such save at a time on the whole database,
+        // so the IDs and rows a save reads before it writes cannot be taken by
+        // another desk before it commits. Readers are not held up.
+        if (!m_pg->begin())
+            return fromServer(false);
+        if (!m_pg->executeNative(QStringLiteral("SELECT pg_advisory_xact_lock(74621)"))) {
+            const EngineError failed = m_pg->lastError();
+            m_pg->rollback();
+            m_error = failed;
+            return false;
+        }
+        return true;
     }
     if (m_depth != 0) {
         setError(SQLITE_MISUSE, QStringLiteral("a transaction is already running"), QString(), QString());

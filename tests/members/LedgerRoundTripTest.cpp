@@ -3,7 +3,7 @@
 #include "members/LedgerDelete.h"
 #include "members/LedgerSql.h"
 #include "members/LedgerText.h"
-#include "support/TestDatabase.h"
+#include "support/StudioEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -293,13 +293,19 @@ std::map<QString, double> totals(TestDatabase &t)
     return out;
 }
 
+class LedgerRoundTrip : public test::OnEachEngine {};
+
 } // namespace
 
-TEST(LedgerRoundTrip, SavedAndDeletedVouchersLeaveTotalsAndStockAsTheyWere)
+TYKE_ON_EACH_ENGINE(LedgerRoundTrip);
+
+TEST_P(LedgerRoundTrip, SavedAndDeletedVouchersLeaveTotalsAndStockAsTheyWere)
 {
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        TestDatabase t;
+        auto made = studio();
+        ASSERT_TRUE(made);
+        TestDatabase &t = *made;
         std::mt19937 rng(seed);
         Studio s(t, rng);
         s.build();

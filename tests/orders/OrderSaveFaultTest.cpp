@@ -6,6 +6,14 @@ using namespace tyke;
 using namespace tyke::test;
 
 namespace {
+class SaveOrderFaults : public OnEachEngine {};
+class SaveOrderConcurrency : public OnEachEngine {};
+} // namespace
+
+TYKE_ON_EACH_ENGINE(SaveOrderFaults);
+TYKE_ON_EACH_ENGINE(SaveOrderConcurrency);
+
+namespace {
 
 // Saves `order` once for every statement the save runs, making the n-th one fail;
 // each failure must leave every table as before and the order's IDs as they were.
@@ -37,9 +45,9 @@ int saveWithAFaultAtEveryStatement(OrderStudio &s, const OrderModel &order, cons
 
 } // namespace
 
-TEST(SaveOrderFaults, NewOrderOfANewMemberIsAllOrNothing)
+TEST_P(SaveOrderFaults, NewOrderOfANewMemberIsAllOrNothing)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 owner = s.addMember(QStringLiteral("王芳"), QStringLiteral("Intro, AllPayment"), QStringLiteral("'1002,', 0"));
     OrderSaveSettings set = s.settings();
     set.member.useRecommend = true;
@@ -66,9 +74,9 @@ TEST(SaveOrderFaults, NewOrderOfANewMemberIsAllOrNothing)
     EXPECT_DOUBLE_EQ(s.stock(), 9);
 }
 
-TEST(SaveOrderFaults, EditOfABookedOrderIsAllOrNothing)
+TEST_P(SaveOrderFaults, EditOfABookedOrderIsAllOrNothing)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, AvailableCredited, Point, AllPayment"),
                                  QStringLiteral("500, 300, 10, 1000"));
     OrderModel o = s.newOrder(m);
@@ -96,9 +104,9 @@ TEST(SaveOrderFaults, EditOfABookedOrderIsAllOrNothing)
     EXPECT_EQ(s.memberMoney(m, "AvailableCredited"), money("270"));
 }
 
-TEST(SaveOrderConcurrency, WhatAnotherDeskBookedMeanwhileStays)
+TEST_P(SaveOrderConcurrency, WhatAnotherDeskBookedMeanwhileStays)
 {
-    OrderStudio s(true);
+    OrderStudio s(GetParam(), true);
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, Point, AllPayment"), QStringLiteral("500, 0, 0"));
     OrderModel o = s.newOrder(m);
     o.header.accountPayable = money("1000");
@@ -107,7 +115,7 @@ TEST(SaveOrderConcurrency, WhatAnotherDeskBookedMeanwhileStays)
     // Both desks open the order; the other desk takes the deposit first.
     OrderModel here = s.reload(m, o.id);
     QString error;
-    Database other(Connection::open(s.file, mainDatabaseDefinition(), nullptr, &error), QStringLiteral("Tykeshot"));
+    Database other(s.conn().openAnother(&error), QStringLiteral("Tykeshot"));
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     OrderModel there;
     ASSERT_TRUE(LoadOrder(other.connection(), OrderStage::List, m, o.id, &there).ok);

@@ -7,9 +7,15 @@
 using namespace tyke;
 using namespace tyke::test;
 
-TEST(SaveOrder, NewOrderOfANewMemberBooksCashPointsTotalsAndStock)
+namespace {
+class OrderSaves : public OnEachEngine {};
+} // namespace
+
+TYKE_ON_EACH_ENGINE(OrderSaves);
+
+TEST_P(OrderSaves, NewOrderOfANewMemberBooksCashPointsTotalsAndStock)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     OrderModel o = s.newOrder();
     o.lines[0].number = 2;
     o.header.accountPayable = money("1700");
@@ -65,9 +71,9 @@ TEST(SaveOrder, NewOrderOfANewMemberBooksCashPointsTotalsAndStock)
     EXPECT_DOUBLE_EQ(s.stock(), 8);
 }
 
-TEST(SaveOrder, StockFollowsTheLinesOfABookedOrder)
+TEST_P(OrderSaves, StockFollowsTheLinesOfABookedOrder)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"));
     OrderModel o = s.newOrder(m);
     o.lines[0].number = 2;
@@ -96,9 +102,9 @@ TEST(SaveOrder, StockFollowsTheLinesOfABookedOrder)
     EXPECT_EQ(s.memberNumber(m, "SaleNumber"), 1) << "the purchase counts once";
 }
 
-TEST(SaveOrder, ResavePaysByDifferenceAndCountsOnlyThisSave)
+TEST_P(OrderSaves, ResavePaysByDifferenceAndCountsOnlyThisSave)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, Credited, AvailableCredited, Point, AllPayment"),
                                  QStringLiteral("500, 300, 300, 7, 1000"));
     OrderModel o = s.newOrder(m);
@@ -149,9 +155,9 @@ TEST(SaveOrder, ResavePaysByDifferenceAndCountsOnlyThisSave)
     EXPECT_DOUBLE_EQ(s.stock(), 10);
 }
 
-TEST(SaveOrder, PaymentsRefusedWhenTheBalanceIsShort)
+TEST_P(OrderSaves, PaymentsRefusedWhenTheBalanceIsShort)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, AvailableCredited"), QStringLiteral("20, 10"));
     const QStringList before = everyTable(s.conn());
     struct Case {
@@ -174,9 +180,9 @@ TEST(SaveOrder, PaymentsRefusedWhenTheBalanceIsShort)
     }
 }
 
-TEST(SaveOrder, OrderWaitingForApprovalMovesNothing)
+TEST_P(OrderSaves, OrderWaitingForApprovalMovesNothing)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, Point, AllPayment"), QStringLiteral("500, 7, 100"));
     OrderSaveSettings set = s.settings();
     set.inspectSale = true;
@@ -210,7 +216,7 @@ TEST(SaveOrder, OrderWaitingForApprovalMovesNothing)
     EXPECT_EQ(s.scalar(QStringLiteral("SELECT InspectingState FROM U_Sale WHERE ID = %1").arg(o.id)).toString(), QStringLiteral("已审核通过"));
 }
 
-TEST(SaveOrder, PointsBelowTheStartThresholdAreNotAppliedNorVouchered)
+TEST_P(OrderSaves, PointsBelowTheStartThresholdAreNotAppliedNorVouchered)
 {
     struct Case {
         const char *name;
@@ -222,7 +228,7 @@ TEST(SaveOrder, PointsBelowTheStartThresholdAreNotAppliedNorVouchered)
         {"threshold 1000", "120", 20, 1},
     };
     for (const Case &c : cases) {
-        OrderStudio s;
+        OrderStudio s(GetParam());
         const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("AllPayment"), QLatin1String(c.allPayment));
         OrderSaveSettings set = s.settings();
         set.ledger.usePointStart = true;
@@ -238,9 +244,9 @@ TEST(SaveOrder, PointsBelowTheStartThresholdAreNotAppliedNorVouchered)
     }
 }
 
-TEST(SaveOrder, PointApprovalWritesAWaitingVoucherAndAppliesNothing)
+TEST_P(OrderSaves, PointApprovalWritesAWaitingVoucherAndAppliesNothing)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Point"), QStringLiteral("7"));
     OrderSaveSettings set = s.settings();
     set.inspectPoint = set.ledger.inspectPoint = true;
@@ -255,9 +261,9 @@ TEST(SaveOrder, PointApprovalWritesAWaitingVoucherAndAppliesNothing)
     EXPECT_DOUBLE_EQ(s.scalar(QStringLiteral("SELECT Point FROM U_Sale WHERE ID = %1").arg(o.id)).toDouble(), 0);
 }
 
-TEST(SaveOrder, OrderNumbersAreUniqueInsideTheSave)
+TEST_P(OrderSaves, OrderNumbersAreUniqueInsideTheSave)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"));
     OrderModel first = s.newOrder(m, QStringLiteral("A1"));
     ASSERT_TRUE(s.save(first).ok());
@@ -277,9 +283,9 @@ TEST(SaveOrder, OrderNumbersAreUniqueInsideTheSave)
     EXPECT_EQ(s.save(takes).outcome, OrderSaveResult::Outcome::Refused);
 }
 
-TEST(SaveOrder, AnEditWritesOnlyWhatThePersonChanged)
+TEST_P(OrderSaves, AnEditWritesOnlyWhatThePersonChanged)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, Times, Discount"), QStringLiteral("100.1234, 30, 95"));
     OrderModel o = s.newOrder(m);
     o.header.remark = QStringLiteral("第一次");
@@ -314,9 +320,9 @@ TEST(SaveOrder, AnEditWritesOnlyWhatThePersonChanged)
     EXPECT_EQ(s.memberMoney(m, "Account"), money("10.1234"));
 }
 
-TEST(SaveOrder, RowsRemovedInTheEditorAreRemoved)
+TEST_P(OrderSaves, RowsRemovedInTheEditorAreRemoved)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"));
     OrderModel o = s.newOrder(m);
     o.shoots << OrderShoot{} << OrderShoot{};
@@ -344,9 +350,9 @@ TEST(SaveOrder, RowsRemovedInTheEditorAreRemoved)
     EXPECT_EQ(s.count(QStringLiteral("U_SaleP WHERE MasterID = %1").arg(o.id)), 1);
 }
 
-TEST(SaveOrder, RemarkContainingTheBatchSeparatorSaves)
+TEST_P(OrderSaves, RemarkContainingTheBatchSeparatorSaves)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     OrderModel o = s.newOrder();
     o.header.remark = QStringLiteral("GO GO GO! 宝宝 GO 出发");
     o.lines[0].remark = QStringLiteral("it's GO time");
@@ -357,9 +363,9 @@ TEST(SaveOrder, RemarkContainingTheBatchSeparatorSaves)
     EXPECT_EQ(s.scalar(QStringLiteral("SELECT Remark FROM U_SaleD WHERE MasterID = %1").arg(o.id)).toString(), QStringLiteral(" GO "));
 }
 
-TEST(SaveOrder, CardActivationAndReferralAwardAreWrittenUnderTheNewMember)
+TEST_P(OrderSaves, CardActivationAndReferralAwardAreWrittenUnderTheNewMember)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 owner = s.addMember(QStringLiteral("王芳"), QStringLiteral("Intro, IntroducerIDs, AllPayment, IntroPoint"),
                                      QStringLiteral("'11002,1002,', ',', 0, 5"));
     OrderSaveSettings set = s.settings();
@@ -386,9 +392,9 @@ TEST(SaveOrder, CardActivationAndReferralAwardAreWrittenUnderTheNewMember)
     EXPECT_DOUBLE_EQ(s.memberNumber(owner, "IntroPoint"), 15);
 }
 
-TEST(SaveOrder, AnOrderDeletedOrTakenElsewhereIsNotWritten)
+TEST_P(OrderSaves, AnOrderDeletedOrTakenElsewhereIsNotWritten)
 {
-    OrderStudio s;
+    OrderStudio s(GetParam());
     const qint64 m = s.addMember(QStringLiteral("李娜"));
     OrderModel o = s.newOrder(m);
     ASSERT_TRUE(s.save(o).ok());
@@ -401,7 +407,7 @@ TEST(SaveOrder, AnOrderDeletedOrTakenElsewhereIsNotWritten)
     EXPECT_EQ(everyTable(s.conn()), before);
 }
 
-TEST(SaveOrder, PointsOfASaveAreWrittenAsComputed)
+TEST_P(OrderSaves, PointsOfASaveAreWrittenAsComputed)
 {
     struct Case {
         const char *name;
@@ -417,7 +423,7 @@ TEST(SaveOrder, PointsOfASaveAreWrittenAsComputed)
         {"cash only counts", "1", "95", "50", 9.5, 1},
     };
     for (const Case &c : cases) {
-        OrderStudio s;
+        OrderStudio s(GetParam());
         const qint64 m = s.addMember(QStringLiteral("李娜"), QStringLiteral("Account, Point"), QStringLiteral("1000, 0"));
         OrderSaveSettings set = s.settings();
         set.points = OrderPointSettings::read([&](const QString &k) {

@@ -7,6 +7,8 @@
 #include "orders/OrderLoad.h"
 #include "orders/OrderSave.h"
 #include "resources/StartingContent.h"
+#include "engine/PgConnection.h"
+#include "support/StudioEngines.h"
 #include "support/TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -19,6 +21,18 @@ namespace tyke::test {
 // that a failed save left nothing behind.
 inline QStringList everyTable(Connection &conn)
 {
+    if (PgConnection *server = conn.serverConnection()) {
+        // Each row as the server writes it, rows in a fixed order.
+        QStringList out;
+        for (const QString &t : server->tables()) {
+            ResultSet rs;
+            const QString quoted = QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+            EXPECT_TRUE(server->selectNative(QStringLiteral("SELECT r::text FROM %1 AS r ORDER BY 1").arg(quoted), rs)) << t.toStdString();
+            for (int i = 0; i < rs.rowCount(); ++i)
+                out << t + QLatin1Char('|') + rs.value(i, 0).toString();
+        }
+        return out;
+    }
     sqlite3 *db = conn.nativeHandle();
     QStringList tables;
     sqlite3_stmt *st = nullptr;
@@ -64,10 +78,19 @@ struct OrderStudio {
     QString file;
 
     // inFile: on a database file, so that a second connection can open it.
-    explicit OrderStudio(bool inFile = false)
+    explicit OrderStudio(bool inFile = false) : OrderStudio(Engine::Sqlite, inFile) {}
+    // On the engine's studio (a server studio can always be opened again).
+    explicit OrderStudio(Engine engine, bool inFile = false)
     {
         std::unique_ptr<Connection> c;
-        if (inFile) {
+        if (engine == Engine::Postgres) {
+            QString why;
+            c = serverStudio(&why);
+            if (!c) {
+                ADD_FAILURE() << "no server studio: " << why.toStdString();
+                c = freshMainConnection();
+            }
+        } else if (inFile) {
             file = dir.filePath(QStringLiteral("Tykeshot.db"));
             QString error;
             c = Connection::open(file, mainDatabaseDefinition(), nullptr, &error);
