@@ -9,6 +9,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/RibbonLayout.h"
+#include "foundation/ServerUpkeep.h"
 #include "foundation/TdmPublic.h"
 #include "foundation/TfrmMain.h"
 #include "framework/FrameworkContext.h"
@@ -49,14 +50,14 @@ void RegisterAdminScreens(TStudioSession &studio)
             RunModal(editor);
     });
     main.setActionHandler(QStringLiteral("actBackup"), [&main] {
-        if (!main.dataModule())
+        if (!main.dataModule() || refuseFileUpkeepOnServer(main.dataModule(), &main))
             return;
         TfrmBackup dialog(TfrmBackup::Mode::Backup, appFolders().mainDatabaseFile(), {appFolders().smsDatabaseFile()},
                           appFolders().UserDataDir, &main);
         RunModal(dialog);
     });
     main.setActionHandler(QStringLiteral("actRestore"), [&main] {
-        if (!main.dataModule())
+        if (!main.dataModule() || refuseFileUpkeepOnServer(main.dataModule(), &main))
             return;
         TfrmBackup dialog(TfrmBackup::Mode::Restore, appFolders().mainDatabaseFile(), {appFolders().smsDatabaseFile()},
                           appFolders().UserDataDir, &main);
@@ -64,7 +65,7 @@ void RegisterAdminScreens(TStudioSession &studio)
             main.RequestRestore(dialog.path());
     });
     main.setActionHandler(QStringLiteral("actUpkeep"), [&main, &studio] {
-        if (!main.dataModule())
+        if (!main.dataModule() || refuseFileUpkeepOnServer(main.dataModule(), &main))
             return;
         std::unique_ptr<DatabaseCompaction> job;
         {

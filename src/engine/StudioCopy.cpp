@@ -68,7 +68,7 @@ QString pgTypeFor(ColumnKind kind)
 } // namespace
 
 bool copyStudioToPg(Connection &source, const SchemaDefinition &schema, PgConnection &target,
-                    std::vector<CopiedTable> *report, QString *error)
+                    std::vector<CopiedTable> *report, QString *error, const CopyProgress &onTable)
 {
     auto fail = [&](const QString &why) {
         if (target.transactionDepth() > 0) {
@@ -252,6 +252,8 @@ bool copyStudioToPg(Connection &source, const SchemaDefinition &schema, PgConnec
                 return fail(target.lastError().message);
         }
         copied.push_back(std::move(t));
+        if (onTable)
+            onTable(int(copied.size()), int(tables.size()), copied.back());
     }
     if (!target.commit())
         return fail(target.lastError().message);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace tyke {
@@ -24,7 +25,10 @@ struct CopiedTable {
 // columns the source gained at run time, copies every row in one transaction
 // and compares. False with the reason when the target holds rows already or the
 // copy does not match; the target then keeps no copied row.
+// onTable, when given, hears of each table once it is copied and checked
+// (index from 1 of count); nothing is kept until every table has been.
+using CopyProgress = std::function<void(int index, int count, const CopiedTable &table)>;
 bool copyStudioToPg(Connection &source, const SchemaDefinition &schema, PgConnection &target,
-                    std::vector<CopiedTable> *report, QString *error);
+                    std::vector<CopiedTable> *report, QString *error, const CopyProgress &onTable = {});
 
 } // namespace tyke

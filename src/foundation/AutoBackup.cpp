@@ -18,7 +18,8 @@ bool AutoBackup::run(TdmPublic &dm, const QString &backupDir, const QDateTime &w
     if (backupDir.isEmpty())
         return false;
     QDir().mkpath(backupDir);
-    const bool main = dm.backupMainTo(fileName(backupDir, QStringLiteral("Tykeshot"), when));
+    // A studio on a server is backed up on the server; there is no file here to copy.
+    const bool main = dm.onServer() || dm.backupMainTo(fileName(backupDir, QStringLiteral("Tykeshot"), when));
     // A studio without its SMS file closes without a copy of it.
     const bool sms = !dm.sms() || dm.backupSmsTo(fileName(backupDir, QStringLiteral("Sindle"), when));
     return main && sms;

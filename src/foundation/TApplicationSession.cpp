@@ -1,6 +1,8 @@
 #include "foundation/TApplicationSession.h"
 
 #include "foundation/AppFolders.h"
+#include "foundation/DatabaseSettings.h"
+#include "foundation/ServerConnectionCheck.h"
 #include "foundation/DatabaseRestore.h"
 #include "foundation/FileJobRunner.h"
 #include "foundation/MainWindowSettings.h"
@@ -22,6 +24,19 @@ namespace tyke {
 namespace {
 QString S(const char *key) { return Str(QStringLiteral("Splash/") + QLatin1String(key)); }
 QString F(const char *key) { return Str(QStringLiteral("Foundation/") + QLatin1String(key)); }
+QString D(const char *key) { return Str(QStringLiteral("Database/") + QLatin1String(key)); }
+
+// Why a server could not be used, in words that say what to check.
+QString serverFailureText(const DatabaseSettings &location, OpenStatus status, const QString &error)
+{
+    QString reason;
+    switch (status) {
+    case OpenStatus::NotADatabase: reason = D("StartNotStudio"); break;
+    case OpenStatus::TooNew: reason = D("StartTooNew"); break;
+    default: reason = describeServerFailure(error, location.server); break;
+    }
+    return D("StartFailed").arg(location.serverLabel(), reason);
+}
 
 QString statusText(OpenStatus status)
 {
@@ -63,14 +78,31 @@ bool TApplicationSession::connectDatabase()
         ShowInformation(owner->isVisible() ? owner : nullptr, text);
     });
     for (;;) {
+        // Read again at every try: the settings file may have been put right meanwhile.
+        const SettingsFile settings = m_settingsFile.isEmpty() ? SettingsFile::current() : SettingsFile(m_settingsFile);
+        const DatabaseSettings location = DatabaseSettings::read(settings);
+        m_dm->setLocation(location);
         QString error;
         OpenStatus status = OpenStatus::Failed;
         if (m_dm->Connect(&error, &status))
             return true;
-        // The engine never overwrites a file it cannot use; the user decides what to do.
-        QMessageBox box(QMessageBox::Warning, applicationTitle(),
-                        F("DbRetryText").arg(QDir::toNativeSeparators(m_mainFile), statusText(status)));
-        box.setInformativeText(error);
+        // The engine never overwrites a database it cannot use; the user decides what to do.
+        QString text;
+        QString detail = error;
+        switch (location.engine) {
+        case DatabaseSettings::Engine::Postgres:
+            text = serverFailureText(location, status, error);
+            break;
+        case DatabaseSettings::Engine::Unknown:
+            text = D("StartUnknownEngine").arg(location.engineText, QDir::toNativeSeparators(settings.path()));
+            detail.clear();
+            break;
+        case DatabaseSettings::Engine::Sqlite:
+            text = F("DbRetryText").arg(QDir::toNativeSeparators(m_mainFile), statusText(status));
+            break;
+        }
+        QMessageBox box(QMessageBox::Warning, applicationTitle(), text);
+        box.setInformativeText(detail);
         QPushButton *retry = box.addButton(F("DbRetryButton"), QMessageBox::AcceptRole);
         box.addButton(F("DbCancelButton"), QMessageBox::RejectRole);
         box.setDefaultButton(retry);

@@ -54,6 +54,8 @@ public:
     void setDialogRunner(std::function<int(QDialog &dialog)> runner) { m_runDialog = std::move(runner); }
     // The file the data module opens (AppFolders by default).
     void setDatabaseFiles(const QString &mainFile, const QString &smsFile);
+    // The settings file naming where the studio is ([Database]; SettingsFile::current() by default).
+    void setSettingsFile(const QString &path) { m_settingsFile = path; }
 
     // Closes every page and connection, runs whileClosed (which may replace the
     // database file), then opens the database again with the same person signed
@@ -85,6 +87,7 @@ private:
     std::function<int(QDialog &)> m_runDialog;
     QString m_mainFile;
     QString m_smsFile;
+    QString m_settingsFile;   // empty: SettingsFile::current()
 };
 
 } // namespace tyke

@@ -38,13 +38,30 @@ bool TdmPublic::Connect(QString *error, OpenStatus *status)
 {
     if (m_main)
         return true;
-    QDir().mkpath(QFileInfo(m_mainFile).absolutePath());
-    auto conn = Connection::open(m_mainFile, mainDatabaseDefinition(), status, error);
+    std::unique_ptr<Connection> conn;
+    switch (m_location.engine) {
+    case DatabaseSettings::Engine::Postgres:
+        conn = Connection::openServer(m_location.server, mainDatabaseDefinition(), status, error);
+        break;
+    case DatabaseSettings::Engine::Unknown:
+        // Never the local file instead: this desk would work apart from the others.
+        if (status)
+            *status = OpenStatus::Failed;
+        if (error)
+            *error = m_location.engineText;
+        return false;
+    case DatabaseSettings::Engine::Sqlite:
+        QDir().mkpath(QFileInfo(m_mainFile).absolutePath());
+        conn = Connection::open(m_mainFile, mainDatabaseDefinition(), status, error);
+        break;
+    }
     if (!conn)
         return false;
     m_main = std::make_unique<Database>(std::move(conn), QStringLiteral("Tykeshot"), m_onMessage);
     m_options = std::make_unique<TOptionStore>(*m_main);
-    ProductRegistry::writeSource(m_mainFile);
+    // Other programs find the studio's file through "Source"; a server has none.
+    if (!m_main->connection().isServer())
+        ProductRegistry::writeSource(m_mainFile);
     // The SMS store is not needed to sign in; its module reports its own absence.
     if (!m_smsFile.isEmpty()) {
         if (auto smsConn = Connection::open(m_smsFile, smsDatabaseDefinition()))

@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/Connection.h"
 #include "engine/Database.h"
+#include "foundation/DatabaseSettings.h"
 #include "foundation/TOptionStore.h"
 
 #include <QString>
@@ -22,6 +23,12 @@ public:
 
     // The module of this process while one exists.
     static TdmPublic *instance();
+
+    // Where the main database is: the file given above (the default) or a server.
+    void setLocation(const DatabaseSettings &location) { m_location = location; }
+    const DatabaseSettings &location() const { return m_location; }
+    // The main database is on a PostgreSQL server (no file to copy or restore).
+    bool onServer() const { return m_main && m_main->connection().isServer(); }
 
     // Opens the main database (and the SMS database beside it); writes "Source" on success.
     // A file that is not ours or is newer is never touched; status says why it failed.
@@ -52,6 +59,7 @@ public:
 private:
     QString m_mainFile;
     QString m_smsFile;
+    DatabaseSettings m_location;
     MessageHandler m_onMessage;
     std::unique_ptr<Database> m_main;
     std::unique_ptr<Database> m_sms;
