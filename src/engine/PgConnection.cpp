@@ -22,7 +22,7 @@ enum : Oid {
 };
 
 // The version of the jet_* functions this program installs; raised whenever the script changes.
-constexpr int kFunctionsVersion = 5;
+constexpr int kFunctionsVersion = 6;
 
 ColumnKind kindOfType(const QString &dataType)
 {

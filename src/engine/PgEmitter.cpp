@@ -55,6 +55,14 @@ QString PgEmitter::asText(const Val &v) const
     }
 }
 
+void PgEmitter::numberAsText(Val &v) const
+{
+    v.sql = asText(v);
+    v.ty = Ty::Text;
+    v.atomic = true;
+    v.literal = nullptr;
+}
+
 QString PgEmitter::catOf(const Val &a, const Val &b) const
 {
     return QStringLiteral("jet_cat(") + asText(a) + QStringLiteral(", ") + asText(b) + QLatin1Char(')');
@@ -214,6 +222,15 @@ void once(const Expr &e, Val &v)
 
 bool PgEmitter::inlineCall(const QString &name, const Expr &e, const Scope &s, std::vector<Val> &args, Val &out)
 {
+    // The clock is read once per statement: inline, the setting behind it would be
+    // read and parsed again for every row. A column default cannot hold a subquery.
+    if (args.empty() && !m_inDefault
+        && (name == QLatin1String("NOW") || name == QLatin1String("DATE") || name == QLatin1String("TIME"))) {
+        out.sql = QStringLiteral("(SELECT jet_") + name.toLower() + QStringLiteral("())");
+        out.ty = Ty::Date;
+        out.atomic = true;
+        return true;
+    }
     if ((name == QLatin1String("CDATE") || name == QLatin1String("CVDATE")) && e.args.size() == 1) {
         const Expr &cat = *e.args[0];
         if (cat.kind == Expr::Binary && (cat.op == QLatin1String("+") || cat.op == QLatin1String("&"))
@@ -224,18 +241,20 @@ bool PgEmitter::inlineCall(const QString &name, const Expr &e, const Scope &s, s
             Val date;
             if (numericText(cat.args[0]->text, &year) && !year.contains(QLatin1Char('.')) && value(*cat.args[1]->args[0], s, date)
                 && date.ty == Ty::Date) {
-                once(*cat.args[1]->args[0], date);
                 // Written out rather than through a function: it runs for every row.
-                // The day exists in that year unless it is 29 February of a common year.
+                // The day exists in that year unless it is 29 February of a common year;
+                // with the year written in, the server folds that test away.
                 const QString y = QStringLiteral("CAST(") + mark(*cat.args[0], LiteralForm::NumericString) + QStringLiteral(" AS integer)");
-                const QString mo = QStringLiteral("CAST(extract(month FROM ") + date.sql + QStringLiteral(") AS integer)");
-                const QString d = QStringLiteral("CAST(extract(day FROM ") + date.sql + QStringLiteral(") AS integer)");
+                const QString mo = QStringLiteral("CAST(date_part('month', ") + date.sql + QStringLiteral(") AS integer)");
+                const QString d = QStringLiteral("CAST(date_part('day', ") + date.sql + QStringLiteral(") AS integer)");
                 out.sql = QStringLiteral("(CASE WHEN ") + y + QStringLiteral(" NOT BETWEEN 100 AND 9999 OR (") + mo
                           + QStringLiteral(" = 2 AND ") + d + QStringLiteral(" = 29 AND NOT (") + y + QStringLiteral(" % 4 = 0 AND (")
                           + y + QStringLiteral(" % 100 <> 0 OR ") + y + QStringLiteral(" % 400 = 0))) THEN NULL ELSE make_timestamp(")
                           + y + QStringLiteral(", ") + mo + QStringLiteral(", ") + d + QStringLiteral(", 0, 0, 0) END)");
                 out.ty = Ty::Date;
                 out.atomic = true;
+                if (!m_inDefault)
+                    once(e, out);
                 return true;
             }
         }
@@ -245,20 +264,30 @@ bool PgEmitter::inlineCall(const QString &name, const Expr &e, const Scope &s, s
         Val a = args[1], b = args[2];
         if (!dateOperand(a) || !dateOperand(b) || a.ty != Ty::Date || b.ty != Ty::Date)
             return false;
-        once(*e.args[1], a);
-        once(*e.args[2], b);
-        auto ym = [](const Val &v, bool months) {
-            const QString y = QStringLiteral("CAST(extract(year FROM ") + v.sql + QStringLiteral(") AS bigint)");
-            return months ? QLatin1Char('(') + y + QStringLiteral(" * 12 + CAST(extract(month FROM ") + v.sql
-                                + QStringLiteral(") AS bigint))")
-                          : y;
+        if (!m_inDefault) {
+            once(*e.args[1], a);
+            once(*e.args[2], b);
+        }
+        auto part = [](const char *what, const Val &v) {
+            return QStringLiteral("CAST(date_part('") + QLatin1String(what) + QStringLiteral("', ") + v.sql + QStringLiteral(") AS bigint)");
+        };
+        // Sunday-based weeks: day numbers from a Sunday, shifted so that integer
+        // division rounds down for dates before it too.
+        auto week = [](const Val &v) {
+            return QStringLiteral("((CAST(") + v.sql + QStringLiteral(" AS date) - DATE '1899-12-31' + 7000000) / 7)");
         };
         if (interval == QLatin1String("d") || interval == QLatin1String("y"))
             out.sql = QStringLiteral("CAST(CAST(") + b.sql + QStringLiteral(" AS date) - CAST(") + a.sql + QStringLiteral(" AS date) AS bigint)");
         else if (interval == QLatin1String("m"))
-            out.sql = QLatin1Char('(') + ym(b, true) + QStringLiteral(" - ") + ym(a, true) + QLatin1Char(')');
+            out.sql = QStringLiteral("((") + part("year", b) + QStringLiteral(" * 12 + ") + part("month", b) + QStringLiteral(") - (")
+                      + part("year", a) + QStringLiteral(" * 12 + ") + part("month", a) + QStringLiteral("))");
+        else if (interval == QLatin1String("q"))
+            out.sql = QStringLiteral("((") + part("year", b) + QStringLiteral(" * 4 + (") + part("month", b) + QStringLiteral(" - 1) / 3) - (")
+                      + part("year", a) + QStringLiteral(" * 4 + (") + part("month", a) + QStringLiteral(" - 1) / 3))");
         else if (interval == QLatin1String("yyyy"))
-            out.sql = QLatin1Char('(') + ym(b, false) + QStringLiteral(" - ") + ym(a, false) + QLatin1Char(')');
+            out.sql = QLatin1Char('(') + part("year", b) + QStringLiteral(" - ") + part("year", a) + QLatin1Char(')');
+        else if (interval == QLatin1String("ww") && args.size() == 3)
+            out.sql = QLatin1Char('(') + week(b) + QStringLiteral(" - ") + week(a) + QLatin1Char(')');
         else
             return false;
         out.ty = Ty::Int;
