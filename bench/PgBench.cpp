@@ -65,6 +65,12 @@ PgStudio &studio()
             p.why = QString::fromUtf8(PQerrorMessage(p.raw));
             return p;
         }
+        // One query at a time on both sides, without parallel workers: on a small
+        // machine shared with other work a parallel plan's wall time mostly measures
+        // the queue for the CPU, and which side the planner parallelises flips with
+        // small differences in estimated cost.
+        PQclear(PQexec(p.raw, "SET max_parallel_workers_per_gather = 0"));
+        target->executeNative(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
         p.engine = std::move(target);
         return p;
     }();

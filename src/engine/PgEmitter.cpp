@@ -206,13 +206,32 @@ bool readsColumns(const Expr &e)
     return false;
 }
 
+// Whether the text is a single parenthesised subquery already.
+bool oneSubquery(const QString &sql)
+{
+    if (!sql.startsWith(QLatin1String("(SELECT ")))
+        return false;
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')') && --depth == 0)
+            return i == sql.size() - 1;
+    }
+    return false;
+}
+
 // A part that is the same for every row (NOW() - 7, a date built from it) is
 // computed once per statement: as an uncorrelated subquery it becomes an
 // InitPlan instead of a call per row.
 void once(const Expr &e, Val &v)
 {
     if (!readsColumns(e) && !v.literal && v.ty != Ty::Null && e.kind != Expr::DateLit && e.kind != Expr::Number
-        && e.kind != Expr::String) {
+        && e.kind != Expr::String && !oneSubquery(v.sql)) {
         v.sql = QStringLiteral("(SELECT ") + v.sql + QLatin1Char(')');
         v.atomic = true;
     }

@@ -307,6 +307,7 @@ TEST_P(JetExpression, DateDiffCountsBoundariesCrossed)
         {"DateDiff('ww', #2009-03-08#, #2009-03-14#)", "0"},
         {"DateDiff('ww', #2009-03-14#, #2009-03-08#)", "0"},
         {"DateDiff('ww', #2009-03-08#, #2009-03-07#)", "-1"},
+        {"DateDiff('ww', #1899-12-30#, #1899-12-31#)", "1"},
         {"DateDiff('w', #2009-03-08#, #2009-03-14#)", "0"},
         {"DateDiff('ww', #2009-03-09#, #2009-03-16#, 2)", "1"},
         {"DateDiff('D', #2009-03-05#, NULL)", "NULL"},
