@@ -1,6 +1,8 @@
 // The SMS database on a PostgreSQL server: its tables share the studio's database
 // in a schema of their own, and the statements the SMS module runs find them there.
+#include "engine/Connection.h"
 #include "engine/PgSchema.h"
+#include "engine/StudioCopy.h"
 #include "resources/StartingContent.h"
 #include "resources/StringTable.h"
 #include "sms/TdmSMS.h"
@@ -28,8 +30,13 @@ protected:
         ResultSet rs;
         ASSERT_TRUE(studio->selectNative(QStringLiteral("SELECT current_database()"), rs));
         where = server->server(rs.value(0, 0).toString());
+        // A new server gets the SMS database's starting rows as a studio gets its
+        // own: copied from a fresh file.
+        source = Connection::openInMemory(smsDatabaseDefinition(), &why);
+        ASSERT_TRUE(source) << why.toStdString();
         sms = openSms(&why);
         ASSERT_TRUE(sms) << why.toStdString();
+        ASSERT_TRUE(copyStudioToPg(*source, smsDatabaseDefinition(), *sms, nullptr, &why)) << why.toStdString();
     }
     std::unique_ptr<PgConnection> openSms(QString *why)
     {
@@ -54,6 +61,7 @@ protected:
     }
     test::PgTestServer *server = nullptr;
     PgServer where;
+    std::unique_ptr<Connection> source;
     std::unique_ptr<PgConnection> studio, sms;
 };
 
@@ -70,13 +78,18 @@ TEST_F(SmsServer, EachDatabaseKeepsItsOwnOptionsInOneServerDatabase)
     EXPECT_EQ(rs.value(0, 0).toString(), QStringLiteral("public"));
     EXPECT_EQ(rs.value(1, 0).toString(), pgSmsSchema());
 
+    // The SMS file's starting options arrived in the SMS schema, and only there.
+    ResultSet fileOptions;
+    ASSERT_TRUE(source->select(QStringLiteral("SELECT COUNT(*) FROM S_OptionInfo"), fileOptions));
+    const qint64 smsOptions = fileOptions.value(0, 0).toLongLong();
+    EXPECT_EQ(rows(*sms, QStringLiteral("SELECT COUNT(*) FROM S_OptionInfo")).value(0, 0).toLongLong(), smsOptions);
     const qint64 studioOptions = rows(*studio, QStringLiteral("SELECT COUNT(*) FROM S_OptionInfo")).value(0, 0).toLongLong();
-    ASSERT_EQ(changed(*sms, QStringLiteral("INSERT INTO S_OptionInfo (ID, PersonnelID, Relation, SetValue) VALUES (1, 0, 'SmsGateway', "
+    ASSERT_EQ(changed(*sms, QStringLiteral("INSERT INTO S_OptionInfo (ID, PersonnelID, Relation, SetValue) VALUES (900001, 0, 'SmsGateway', "
                                            "'http://127.0.0.1:1/')")),
               1);
     ASSERT_EQ(changed(*studio, QStringLiteral("INSERT INTO S_OptionInfo (ID, PersonnelID, Relation, SetValue) VALUES (900001, 7, 'Grid', 'wide')")), 1);
-    EXPECT_EQ(rows(*sms, QStringLiteral("SELECT Relation FROM S_OptionInfo")).value(0, 0).toString(), QStringLiteral("SmsGateway"));
-    EXPECT_EQ(rows(*sms, QStringLiteral("SELECT COUNT(*) FROM S_OptionInfo")).value(0, 0).toLongLong(), 1);
+    EXPECT_EQ(rows(*sms, QStringLiteral("SELECT Relation FROM S_OptionInfo WHERE ID = 900001")).value(0, 0).toString(), QStringLiteral("SmsGateway"));
+    EXPECT_EQ(rows(*sms, QStringLiteral("SELECT COUNT(*) FROM S_OptionInfo")).value(0, 0).toLongLong(), smsOptions + 1);
     EXPECT_EQ(rows(*studio, QStringLiteral("SELECT COUNT(*) FROM S_OptionInfo WHERE Relation = 'SmsGateway'")).value(0, 0).toLongLong(), 0);
     EXPECT_EQ(rows(*studio, QStringLiteral("SELECT COUNT(*) FROM S_OptionInfo")).value(0, 0).toLongLong(), studioOptions + 1);
     // Each side knows only its own tables.
@@ -89,7 +102,7 @@ TEST_F(SmsServer, EachDatabaseKeepsItsOwnOptionsInOneServerDatabase)
     auto again = openSms(&why);
     ASSERT_TRUE(again) << why.toStdString();
     EXPECT_EQ(pgSchemaVersion(*again, smsDatabaseDefinition().name), smsDatabaseDefinition().version());
-    EXPECT_EQ(rows(*again, QStringLiteral("SELECT SetValue FROM S_OptionInfo WHERE ID = 1")).value(0, 0).toString(),
+    EXPECT_EQ(rows(*again, QStringLiteral("SELECT SetValue FROM S_OptionInfo WHERE ID = 900001")).value(0, 0).toString(),
               QStringLiteral("http://127.0.0.1:1/"));
     EXPECT_EQ(pgSchemaVersion(*studio, mainDatabaseDefinition().name), mainDatabaseDefinition().version());
 
