@@ -242,9 +242,9 @@ enum { Name, Mobile, Email, Point, CreateDate, NextTouch, Birthday, SendBirthday
 const BarShape kBarShapes[] = {
     {"text_equal", Name, 0, "严建伟", "btrim(coalesce(\"Name\", '')) = '严建伟'"},
     {"text_not_equal", Name, 1, "严建伟", "btrim(coalesce(\"Name\", '')) <> '严建伟'"},
-    {"like_not_contains", Name, 3, "张", "btrim(coalesce(\"Name\", '')) COLLATE \"C\" NOT ILIKE '%张%'"},
+    {"like_not_contains", Name, 3, "张", "btrim(coalesce(\"Name\", '')) COLLATE \"C\" NOT LIKE '%张%'"},
     {"like_starts", Mobile, 4, "139", "btrim(coalesce(\"Mobile\", '')) COLLATE \"C\" LIKE '139%'"},
-    {"like_ends", Name, 6, "伟", "btrim(coalesce(\"Name\", '')) COLLATE \"C\" ILIKE '%伟'"},
+    {"like_ends", Name, 6, "伟", "btrim(coalesce(\"Name\", '')) COLLATE \"C\" LIKE '%伟'"},
     {"text_empty", Email, 8, "", "\"Email\" IS NULL OR \"Email\" = ''"},
     {"carrier_unicom", Mobile, 11, "",
      "\"Mobile\" COLLATE \"C\" LIKE ANY (ARRAY['130%', '131%', '132%', '152%', '155%', '156%', '185%', '186%', "
@@ -283,7 +283,7 @@ void registerPgCases()
     addPair("pg/member_list/all_rows", list + QStringLiteral("ORDER BY ID"), QString::fromLatin1(kList) + QStringLiteral(" ORDER BY \"ID\""));
     addPair("pg/condition/like_contains",
             list + QStringLiteral("AND (TRIM(IIF(ISNULL(U_Member.Name),'',U_Member.Name)) LIKE '%张%') ORDER BY ID"),
-            QString::fromLatin1(kList) + QStringLiteral(" AND btrim(coalesce(\"Name\", '')) COLLATE \"C\" ILIKE '%张%' ORDER BY \"ID\""));
+            QString::fromLatin1(kList) + QStringLiteral(" AND btrim(coalesce(\"Name\", '')) COLLATE \"C\" LIKE '%张%' ORDER BY \"ID\""));
     addPair("pg/condition/datediff_recent_days",
             list + QStringLiteral("AND (DATEDIFF('d', U_Member.CreateDate, NOW()) BETWEEN -30 AND 30) ORDER BY ID"),
             QString::fromLatin1(kList)
@@ -294,7 +294,7 @@ void registerPgCases()
             QString::fromLatin1(kList) + QStringLiteral(" AND to_char(\"Birthday\", 'MM-DD') = '06-16' ORDER BY \"ID\""));
     addPair("pg/condition/in_types",
             list + QStringLiteral("AND (U_Member.VIPTypeID IN (1, 2)) AND (U_Member.Name LIKE '张%') ORDER BY ID"),
-            QString::fromLatin1(kList) + QStringLiteral(" AND \"VIPTypeID\" IN (1, 2) AND \"Name\" COLLATE \"C\" ILIKE '张%' ORDER BY \"ID\""));
+            QString::fromLatin1(kList) + QStringLiteral(" AND \"VIPTypeID\" IN (1, 2) AND \"Name\" COLLATE \"C\" LIKE '张%' ORDER BY \"ID\""));
 
     for (const BarShape &b : kBarShapes) {
         FastQueryCondition bar;

@@ -98,10 +98,14 @@ bool PgEmitter::like(const Expr &e, const Scope &s, Val &out)
     // LIKE cannot run under a case-insensitive (nondeterministic) collation:
     // ILIKE under "C" folds ASCII case as SQLite's LIKE does.
     const QString left = QLatin1Char('(') + asText(a) + QStringLiteral(" COLLATE \"C\")");
-    const QString op = e.negated ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE ");
+    QString op = e.negated ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE ");
     out.ty = Ty::Cond;
     if (p.literal && p.literal->kind == Expr::String) {
         const QString &pat = p.literal->text;
+        // Digits and Han characters need no case folding, which costs ILIKE a lower-cased
+        // copy of every row's text (whether a pattern has letters is part of its shape).
+        if (!hasCasedLetter(pat))
+            op = e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ");
         if (!pat.contains(QLatin1Char('['))) {
             // A backslash is an ordinary character in Jet's patterns.
             out.sql = left + op + p.sql + QStringLiteral(" ESCAPE ''");
@@ -305,7 +309,7 @@ bool PgEmitter::inlineCall(const QString &name, const Expr &e, const Scope &s, s
                       + part("year", a) + QStringLiteral(" * 4 + (") + part("month", a) + QStringLiteral(" - 1) / 3))");
         else if (interval == QLatin1String("yyyy"))
             out.sql = QLatin1Char('(') + part("year", b) + QStringLiteral(" - ") + part("year", a) + QLatin1Char(')');
-        else if (interval == QLatin1String("ww") && args.size() == 3)
+        else if (interval == QLatin1String("ww"))
             out.sql = QLatin1Char('(') + week(b) + QStringLiteral(" - ") + week(a) + QLatin1Char(')');
         else
             return false;

@@ -301,6 +301,10 @@ TEST_P(JetStatement, TextColumnsCompareIgnoringCase)
     EXPECT_EQ(count(QStringLiteral("Name = 'ALICE'")), 1);
     EXPECT_EQ(count(QStringLiteral("[Name] LIKE 'al%'")), 1);
     EXPECT_EQ(count(QStringLiteral("Name LIKE '张%'")), 1);
+    // The same statement with letters in its pattern still ignores their case.
+    EXPECT_EQ(count(QStringLiteral("Name LIKE 'ALI%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Name NOT LIKE '张%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Name NOT LIKE 'ALI%'")), 1);
     EXPECT_EQ(count(QStringLiteral("UCase(Name) = 'alice'")), 1);
     EXPECT_EQ(count(QStringLiteral("Name + Mobile = 'alice13800000000'")), 1);
     EXPECT_EQ(count(QStringLiteral("InStr(Name, 'LIC') > 0")), 1);
