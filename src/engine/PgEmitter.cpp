@@ -291,6 +291,15 @@ bool PgEmitter::inlineCall(const QString &name, const Expr &e, const Scope &s, s
             once(*e.args[1], a);
             once(*e.args[2], b);
         }
+        // A side that reads no column (NOW()) is counted once per statement, not per row.
+        auto side = [&](const Expr &x, const QString &count) {
+            Val v;
+            v.sql = count;
+            v.ty = Ty::Int;
+            if (!m_inDefault)
+                once(x, v);
+            return v.sql;
+        };
         auto part = [](const char *what, const Val &v) {
             return QStringLiteral("CAST(date_part('") + QLatin1String(what) + QStringLiteral("', ") + v.sql + QStringLiteral(") AS bigint)");
         };
@@ -299,18 +308,23 @@ bool PgEmitter::inlineCall(const QString &name, const Expr &e, const Scope &s, s
         auto week = [](const Val &v) {
             return QStringLiteral("((CAST(") + v.sql + QStringLiteral(" AS date) - DATE '1899-12-31' + 7000000) / 7)");
         };
+        auto months = [&](const Val &v) { return QLatin1Char('(') + part("year", v) + QStringLiteral(" * 12 + ") + part("month", v) + QLatin1Char(')'); };
+        auto quarters = [&](const Val &v) {
+            return QLatin1Char('(') + part("year", v) + QStringLiteral(" * 4 + (") + part("month", v) + QStringLiteral(" - 1) / 3)");
+        };
+        auto between = [&](const QString &to, const QString &from) {
+            return QLatin1Char('(') + side(*e.args[2], to) + QStringLiteral(" - ") + side(*e.args[1], from) + QLatin1Char(')');
+        };
         if (interval == QLatin1String("d") || interval == QLatin1String("y"))
             out.sql = QStringLiteral("CAST(CAST(") + b.sql + QStringLiteral(" AS date) - CAST(") + a.sql + QStringLiteral(" AS date) AS bigint)");
         else if (interval == QLatin1String("m"))
-            out.sql = QStringLiteral("((") + part("year", b) + QStringLiteral(" * 12 + ") + part("month", b) + QStringLiteral(") - (")
-                      + part("year", a) + QStringLiteral(" * 12 + ") + part("month", a) + QStringLiteral("))");
+            out.sql = between(months(b), months(a));
         else if (interval == QLatin1String("q"))
-            out.sql = QStringLiteral("((") + part("year", b) + QStringLiteral(" * 4 + (") + part("month", b) + QStringLiteral(" - 1) / 3) - (")
-                      + part("year", a) + QStringLiteral(" * 4 + (") + part("month", a) + QStringLiteral(" - 1) / 3))");
+            out.sql = between(quarters(b), quarters(a));
         else if (interval == QLatin1String("yyyy"))
-            out.sql = QLatin1Char('(') + part("year", b) + QStringLiteral(" - ") + part("year", a) + QLatin1Char(')');
+            out.sql = between(part("year", b), part("year", a));
         else if (interval == QLatin1String("ww"))
-            out.sql = QLatin1Char('(') + week(b) + QStringLiteral(" - ") + week(a) + QLatin1Char(')');
+            out.sql = between(week(b), week(a));
         else
             return false;
         out.ty = Ty::Int;
