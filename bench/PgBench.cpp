@@ -9,6 +9,7 @@
 #include "engine/PgConnection.h"
 #include "engine/PgSchema.h"
 #include "engine/StudioCopy.h"
+#include "framework/FastQueryCondition.h"
 #include "resources/StartingContent.h"
 #include "support/PgTestServer.h"
 
@@ -64,6 +65,12 @@ PgStudio &studio()
             p.why = QString::fromUtf8(PQerrorMessage(p.raw));
             return p;
         }
+        // One query at a time on both sides, without parallel workers: on a small
+        // machine shared with other work a parallel plan's wall time mostly measures
+        // the queue for the CPU, and which side the planner parallelises flips with
+        // small differences in estimated cost.
+        PQclear(PQexec(p.raw, "SET max_parallel_workers_per_gather = 0"));
+        target->executeNative(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
         p.engine = std::move(target);
         return p;
     }();
@@ -221,6 +228,57 @@ bool engineBatch(const std::vector<QString> &batch, QString *error)
     return c.commit();
 }
 
+// The query bar's condition shapes, built by the bar itself, against what a
+// developer would write by hand for the server. The clock is pinned to
+// 2026-06-15 10:30:00, a Monday, on both sides (the raw side writes it in).
+struct BarShape {
+    const char *name;
+    int field;         // index into kBarFields
+    int op;            // operator index of the bar
+    const char *value;
+    const char *native;   // the raw condition
+};
+
+const char kBarCaptions[] = "姓名,手机,邮箱,积分,建档日期,下次回访,生日,生日短信,性别";
+const char kBarFields[] = "U_Member.Name,U_Member.Mobile,U_Member.Email,U_Member.Point,U_Member.CreateDate,U_Member.NextTouchDate,"
+                          "U_Member.Birthday,U_Member.SendBirthday,U_Member.Sex";
+const char kBarTypes[] = "1,5,1,29,26,26,27,32,23";
+enum { Name, Mobile, Email, Point, CreateDate, NextTouch, Birthday, SendBirthday, Sex };
+
+const BarShape kBarShapes[] = {
+    {"text_equal", Name, 0, "严建伟", "btrim(coalesce(\"Name\", '')) = '严建伟'"},
+    {"text_not_equal", Name, 1, "严建伟", "btrim(coalesce(\"Name\", '')) <> '严建伟'"},
+    {"like_not_contains", Name, 3, "张", "btrim(coalesce(\"Name\", '')) COLLATE \"C\" NOT LIKE '%张%'"},
+    {"like_starts", Mobile, 4, "139", "btrim(coalesce(\"Mobile\", '')) COLLATE \"C\" LIKE '139%'"},
+    {"like_ends", Name, 6, "伟", "btrim(coalesce(\"Name\", '')) COLLATE \"C\" LIKE '%伟'"},
+    {"text_empty", Email, 8, "", "\"Email\" IS NULL OR \"Email\" = ''"},
+    {"carrier_unicom", Mobile, 11, "",
+     "\"Mobile\" COLLATE \"C\" LIKE ANY (ARRAY['130%', '131%', '132%', '152%', '155%', '156%', '185%', '186%', "
+     "'0130%', '0131%', '0132%', '0152%', '0155%', '0156%', '0185%', '0186%'])"},
+    {"number_greater", Point, 1, "2500", "\"Point\" > 2500"},
+    {"number_between", Point, 6, "100/500", "\"Point\" BETWEEN 100 AND 500"},
+    {"date_on", CreateDate, 3, "2026/6/1", "\"CreateDate\"::date = DATE '2026-06-01'"},
+    {"date_after", CreateDate, 4, "2026/6/1", "\"CreateDate\"::date > DATE '2026-06-01'"},
+    {"date_null", NextTouch, 9, "", "\"NextTouchDate\" IS NULL"},
+    {"date_this_week", NextTouch, 11, "",
+     "date_trunc('week', \"NextTouchDate\" + interval '1 day') = TIMESTAMP '2026-06-15'"},
+    {"date_this_month", NextTouch, 12, "", "date_trunc('month', \"NextTouchDate\") = TIMESTAMP '2026-06-01'"},
+    {"date_this_quarter", NextTouch, 13, "", "date_trunc('quarter', \"NextTouchDate\") = TIMESTAMP '2026-04-01'"},
+    {"date_this_year", CreateDate, 14, "", "date_trunc('year', \"CreateDate\") = TIMESTAMP '2026-01-01'"},
+    {"date_last_month", CreateDate, 16, "", "date_trunc('month', \"CreateDate\") = TIMESTAMP '2026-05-01'"},
+    {"date_next_days", NextTouch, 26, "7", "\"NextTouchDate\"::date - DATE '2026-06-15' BETWEEN 0 AND 7"},
+    {"date_recent_months", CreateDate, 25, "1",
+     "(extract(year FROM \"CreateDate\") * 12 + extract(month FROM \"CreateDate\")) BETWEEN 2026 * 12 + 6 - 1 AND 2026 * 12 + 6 + 1"},
+    {"anniversary_today", Birthday, 0, "", "to_char(\"Birthday\", 'MM-DD') = '06-15'"},
+    {"anniversary_this_week", Birthday, 3, "", "to_char(\"Birthday\", 'MM-DD') BETWEEN '06-15' AND '06-21'"},
+    {"anniversary_this_month", Birthday, 4, "", "extract(month FROM \"Birthday\") = 6"},
+    {"anniversary_day", Birthday, 7, "15", "extract(day FROM \"Birthday\") = 15"},
+    {"anniversary_recent_days", Birthday, 12, "7", "to_char(\"Birthday\", 'MM-DD') BETWEEN '06-08' AND '06-22'"},
+    {"anniversary_next_weeks", Birthday, 16, "2", "to_char(\"Birthday\", 'MM-DD') BETWEEN '06-22' AND '07-05'"},
+    {"flag_yes", SendBirthday, 0, "", "\"SendBirthday\" = -1"},
+    {"list_sex", Sex, 1, "", "btrim(coalesce(\"Sex\", '')) = '男'"},
+};
+
 } // namespace
 
 void registerPgCases()
@@ -231,7 +289,7 @@ void registerPgCases()
     addPair("pg/member_list/all_rows", list + QStringLiteral("ORDER BY ID"), QString::fromLatin1(kList) + QStringLiteral(" ORDER BY \"ID\""));
     addPair("pg/condition/like_contains",
             list + QStringLiteral("AND (TRIM(IIF(ISNULL(U_Member.Name),'',U_Member.Name)) LIKE '%张%') ORDER BY ID"),
-            QString::fromLatin1(kList) + QStringLiteral(" AND btrim(coalesce(\"Name\", '')) COLLATE \"C\" ILIKE '%张%' ORDER BY \"ID\""));
+            QString::fromLatin1(kList) + QStringLiteral(" AND btrim(coalesce(\"Name\", '')) COLLATE \"C\" LIKE '%张%' ORDER BY \"ID\""));
     addPair("pg/condition/datediff_recent_days",
             list + QStringLiteral("AND (DATEDIFF('d', U_Member.CreateDate, NOW()) BETWEEN -30 AND 30) ORDER BY ID"),
             QString::fromLatin1(kList)
@@ -242,7 +300,33 @@ void registerPgCases()
             QString::fromLatin1(kList) + QStringLiteral(" AND to_char(\"Birthday\", 'MM-DD') = '06-16' ORDER BY \"ID\""));
     addPair("pg/condition/in_types",
             list + QStringLiteral("AND (U_Member.VIPTypeID IN (1, 2)) AND (U_Member.Name LIKE '张%') ORDER BY ID"),
-            QString::fromLatin1(kList) + QStringLiteral(" AND \"VIPTypeID\" IN (1, 2) AND \"Name\" COLLATE \"C\" ILIKE '张%' ORDER BY \"ID\""));
+            QString::fromLatin1(kList) + QStringLiteral(" AND \"VIPTypeID\" IN (1, 2) AND \"Name\" COLLATE \"C\" LIKE '张%' ORDER BY \"ID\""));
+
+    for (const BarShape &b : kBarShapes) {
+        FastQueryCondition bar;
+        bar.SetFields(QString::fromUtf8(kBarCaptions), QString::fromLatin1(kBarFields), QString::fromLatin1(kBarTypes));
+        bar.chooseField(b.field);
+        bar.chooseOperator(b.op);
+        bar.setValue(QString::fromUtf8(b.value));
+        const QString condition = bar.BuildCondition();
+        if (condition.isEmpty()) {
+            std::fprintf(stderr, "pg/condition/%s: the bar built no condition\n", b.name);
+            continue;
+        }
+        addPair(std::string("pg/condition/") + b.name, list + condition + QStringLiteral("ORDER BY ID"),
+                QString::fromLatin1(kList) + QStringLiteral(" AND (") + QString::fromUtf8(b.native) + QStringLiteral(") ORDER BY \"ID\""));
+    }
+    // Conditions on other tables: a joined type name, and members with a large sale.
+    addPair("pg/condition/join_type_name",
+            QStringLiteral(" SELECT U_Member.*, U_VIPType.Name AS TypeName FROM U_Member LEFT JOIN U_VIPType ON U_Member.VIPTypeID = "
+                           "U_VIPType.ID WHERE (1 = 1)  AND U_Member.Closed = 0 AND (TRIM(IIF(ISNULL(U_VIPType.Name),'',U_VIPType.Name)) "
+                           "= '金卡') ORDER BY U_Member.ID"),
+            QStringLiteral("SELECT m.*, t.\"Name\" AS \"TypeName\" FROM \"U_Member\" m LEFT JOIN \"U_VIPType\" t ON m.\"VIPTypeID\" = t.\"ID\" "
+                           "WHERE m.\"Closed\" = 0 AND btrim(coalesce(t.\"Name\", '')) = '金卡' ORDER BY m.\"ID\""));
+    addPair("pg/condition/in_sales",
+            list + QStringLiteral("AND (U_Member.ID IN (SELECT NameID FROM U_Sale WHERE AccountPayable >= 2000)) ORDER BY ID"),
+            QString::fromLatin1(kList)
+                + QStringLiteral(" AND \"ID\" IN (SELECT \"NameID\" FROM \"U_Sale\" WHERE \"AccountPayable\" >= 2000) ORDER BY \"ID\""));
 
     for (Pair &p : pairs()) {
         Pair *pp = &p;

@@ -187,7 +187,18 @@ void appendLiteralClass(const Token &t, const Token *previous, QString &key)
             key += QLatin1Char('d');
         if (t.text.contains(QLatin1Char('[')))
             key += QLatin1Char('[');
+        // A pattern without letters that have a case needs no case folding.
+        if (previous && previous->isKeyword("LIKE") && hasCasedLetter(t.text))
+            key += QLatin1Char('A');
     }
+}
+
+bool hasCasedLetter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.toLower() != c.toUpper())
+            return true;
+    return false;
 }
 
 } // namespace tyke::jet

@@ -36,6 +36,8 @@ bool numericText(const QString &s, QString *number);
 bool likePattern(const QString &pattern, QString *out);
 // What of a literal's value decides the shape of its translation (appended to key).
 void appendLiteralClass(const Token &token, const Token *previous, QString &key);
+// Whether the text holds a letter that has an upper and a lower case.
+bool hasCasedLetter(const QString &text);
 
 // Markers in emitted text: U+E000, slot number, U+E001.
 inline constexpr char16_t kMarkOpen = 0xE000;

@@ -20,7 +20,7 @@ namespace tyke {
 namespace {
 
 // The version of the jet_* functions this program installs; raised whenever the script changes.
-constexpr int kFunctionsVersion = 5;
+constexpr int kFunctionsVersion = 6;
 
 ColumnKind kindOfType(const QString &dataType)
 {

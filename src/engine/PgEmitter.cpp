@@ -64,6 +64,14 @@ QString PgEmitter::asText(const Val &v) const
     }
 }
 
+void PgEmitter::numberAsText(Val &v) const
+{
+    v.sql = asText(v);
+    v.ty = Ty::Text;
+    v.atomic = true;
+    v.literal = nullptr;
+}
+
 QString PgEmitter::catOf(const Val &a, const Val &b) const
 {
     return QStringLiteral("jet_cat(") + asText(a) + QStringLiteral(", ") + asText(b) + QLatin1Char(')');
@@ -99,10 +107,14 @@ bool PgEmitter::like(const Expr &e, const Scope &s, Val &out)
     // LIKE cannot run under a case-insensitive (nondeterministic) collation:
     // ILIKE under "C" folds ASCII case as SQLite's LIKE does.
     const QString left = QLatin1Char('(') + asText(a) + QStringLiteral(" COLLATE \"C\")");
-    const QString op = e.negated ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE ");
+    QString op = e.negated ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE ");
     out.ty = Ty::Cond;
     if (p.literal && p.literal->kind == Expr::String) {
         const QString &pat = p.literal->text;
+        // Digits and Han characters need no case folding, which costs ILIKE a lower-cased
+        // copy of every row's text (whether a pattern has letters is part of its shape).
+        if (!hasCasedLetter(pat))
+            op = e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ");
         if (!pat.contains(QLatin1Char('['))) {
             // A backslash is an ordinary character in Jet's patterns.
             out.sql = left + op + p.sql + QStringLiteral(" ESCAPE ''");
@@ -207,13 +219,32 @@ bool readsColumns(const Expr &e)
     return false;
 }
 
+// Whether the text is a single parenthesised subquery already.
+bool oneSubquery(const QString &sql)
+{
+    if (!sql.startsWith(QLatin1String("(SELECT ")))
+        return false;
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')') && --depth == 0)
+            return i == sql.size() - 1;
+    }
+    return false;
+}
+
 // A part that is the same for every row (NOW() - 7, a date built from it) is
 // computed once per statement: as an uncorrelated subquery it becomes an
 // InitPlan instead of a call per row.
 void once(const Expr &e, Val &v)
 {
     if (!readsColumns(e) && !v.literal && v.ty != Ty::Null && e.kind != Expr::DateLit && e.kind != Expr::Number
-        && e.kind != Expr::String) {
+        && e.kind != Expr::String && !oneSubquery(v.sql)) {
         v.sql = QStringLiteral("(SELECT ") + v.sql + QLatin1Char(')');
         v.atomic = true;
     }
@@ -223,6 +254,15 @@ void once(const Expr &e, Val &v)
 
 bool PgEmitter::inlineCall(const QString &name, const Expr &e, const Scope &s, std::vector<Val> &args, Val &out)
 {
+    // The clock is read once per statement: inline, the setting behind it would be
+    // read and parsed again for every row. A column default cannot hold a subquery.
+    if (args.empty() && !m_inDefault
+        && (name == QLatin1String("NOW") || name == QLatin1String("DATE") || name == QLatin1String("TIME"))) {
+        out.sql = QStringLiteral("(SELECT jet_") + name.toLower() + QStringLiteral("())");
+        out.ty = Ty::Date;
+        out.atomic = true;
+        return true;
+    }
     if ((name == QLatin1String("CDATE") || name == QLatin1String("CVDATE")) && e.args.size() == 1) {
         const Expr &cat = *e.args[0];
         if (cat.kind == Expr::Binary && (cat.op == QLatin1String("+") || cat.op == QLatin1String("&"))
@@ -233,18 +273,20 @@ bool PgEmitter::inlineCall(const QString &name, const Expr &e, const Scope &s, s
             Val date;
             if (numericText(cat.args[0]->text, &year) && !year.contains(QLatin1Char('.')) && value(*cat.args[1]->args[0], s, date)
                 && date.ty == Ty::Date) {
-                once(*cat.args[1]->args[0], date);
                 // Written out rather than through a function: it runs for every row.
-                // The day exists in that year unless it is 29 February of a common year.
+                // The day exists in that year unless it is 29 February of a common year;
+                // with the year written in, the server folds that test away.
                 const QString y = QStringLiteral("CAST(") + mark(*cat.args[0], LiteralForm::NumericString) + QStringLiteral(" AS integer)");
-                const QString mo = QStringLiteral("CAST(extract(month FROM ") + date.sql + QStringLiteral(") AS integer)");
-                const QString d = QStringLiteral("CAST(extract(day FROM ") + date.sql + QStringLiteral(") AS integer)");
+                const QString mo = QStringLiteral("CAST(date_part('month', ") + date.sql + QStringLiteral(") AS integer)");
+                const QString d = QStringLiteral("CAST(date_part('day', ") + date.sql + QStringLiteral(") AS integer)");
                 out.sql = QStringLiteral("(CASE WHEN ") + y + QStringLiteral(" NOT BETWEEN 100 AND 9999 OR (") + mo
                           + QStringLiteral(" = 2 AND ") + d + QStringLiteral(" = 29 AND NOT (") + y + QStringLiteral(" % 4 = 0 AND (")
                           + y + QStringLiteral(" % 100 <> 0 OR ") + y + QStringLiteral(" % 400 = 0))) THEN NULL ELSE make_timestamp(")
                           + y + QStringLiteral(", ") + mo + QStringLiteral(", ") + d + QStringLiteral(", 0, 0, 0) END)");
                 out.ty = Ty::Date;
                 out.atomic = true;
+                if (!m_inDefault)
+                    once(e, out);
                 return true;
             }
         }
@@ -254,20 +296,44 @@ bool PgEmitter::inlineCall(const QString &name, const Expr &e, const Scope &s, s
         Val a = args[1], b = args[2];
         if (!dateOperand(a) || !dateOperand(b) || a.ty != Ty::Date || b.ty != Ty::Date)
             return false;
-        once(*e.args[1], a);
-        once(*e.args[2], b);
-        auto ym = [](const Val &v, bool months) {
-            const QString y = QStringLiteral("CAST(extract(year FROM ") + v.sql + QStringLiteral(") AS bigint)");
-            return months ? QLatin1Char('(') + y + QStringLiteral(" * 12 + CAST(extract(month FROM ") + v.sql
-                                + QStringLiteral(") AS bigint))")
-                          : y;
+        if (!m_inDefault) {
+            once(*e.args[1], a);
+            once(*e.args[2], b);
+        }
+        // A side that reads no column (NOW()) is counted once per statement, not per row.
+        auto side = [&](const Expr &x, const QString &count) {
+            Val v;
+            v.sql = count;
+            v.ty = Ty::Int;
+            if (!m_inDefault)
+                once(x, v);
+            return v.sql;
+        };
+        auto part = [](const char *what, const Val &v) {
+            return QStringLiteral("CAST(date_part('") + QLatin1String(what) + QStringLiteral("', ") + v.sql + QStringLiteral(") AS bigint)");
+        };
+        // Sunday-based weeks: day numbers from a Sunday, shifted so that integer
+        // division rounds down for dates before it too.
+        auto week = [](const Val &v) {
+            return QStringLiteral("((CAST(") + v.sql + QStringLiteral(" AS date) - DATE '1899-12-31' + 7000000) / 7)");
+        };
+        auto months = [&](const Val &v) { return QLatin1Char('(') + part("year", v) + QStringLiteral(" * 12 + ") + part("month", v) + QLatin1Char(')'); };
+        auto quarters = [&](const Val &v) {
+            return QLatin1Char('(') + part("year", v) + QStringLiteral(" * 4 + (") + part("month", v) + QStringLiteral(" - 1) / 3)");
+        };
+        auto between = [&](const QString &to, const QString &from) {
+            return QLatin1Char('(') + side(*e.args[2], to) + QStringLiteral(" - ") + side(*e.args[1], from) + QLatin1Char(')');
         };
         if (interval == QLatin1String("d") || interval == QLatin1String("y"))
             out.sql = QStringLiteral("CAST(CAST(") + b.sql + QStringLiteral(" AS date) - CAST(") + a.sql + QStringLiteral(" AS date) AS bigint)");
         else if (interval == QLatin1String("m"))
-            out.sql = QLatin1Char('(') + ym(b, true) + QStringLiteral(" - ") + ym(a, true) + QLatin1Char(')');
+            out.sql = between(months(b), months(a));
+        else if (interval == QLatin1String("q"))
+            out.sql = between(quarters(b), quarters(a));
         else if (interval == QLatin1String("yyyy"))
-            out.sql = QLatin1Char('(') + ym(b, false) + QStringLiteral(" - ") + ym(a, false) + QLatin1Char(')');
+            out.sql = between(part("year", b), part("year", a));
+        else if (interval == QLatin1String("ww"))
+            out.sql = between(week(b), week(a));
         else
             return false;
         out.ty = Ty::Int;

@@ -42,10 +42,12 @@ protected:
         return QStringLiteral("jet_money(sum(") + distinct + arg.sql + QStringLiteral("))");
     }
     QString asText(const Val &v) const override;
+    void numberAsText(Val &v) const override;
     bool like(const Expr &e, const Scope &s, Val &out) override;
     // DATEDIFF with a day, month or year interval and FORMAT with a date mask are
     // written as plain date arithmetic and to_char, which the planner can see through.
     // CDATE of a year and FORMAT(date, '-mm-dd') (anniversaries) is built from the date's parts.
+    // NOW, DATE and TIME, and parts that read no column, are computed once per statement.
     bool inlineCall(const QString &name, const Expr &e, const Scope &s, std::vector<Val> &args, Val &out) override;
     bool columnType(const ColumnDef &d, QString &out) override;
 };

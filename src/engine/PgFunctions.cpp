@@ -210,12 +210,13 @@ $$ SELECT extract(epoch FROM (a - b))::double precision / 86400 $$;
 
 CREATE OR REPLACE FUNCTION jet_weekday(t timestamp, fdw bigint DEFAULT 1) RETURNS bigint LANGUAGE sql IMMUTABLE AS
 $$ SELECT ((jet_daynum(t) - fdw) % 7 + 7) % 7 + 1 $$;
-CREATE OR REPLACE FUNCTION jet_year(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT extract(year FROM t)::bigint $$;
-CREATE OR REPLACE FUNCTION jet_month(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT extract(month FROM t)::bigint $$;
-CREATE OR REPLACE FUNCTION jet_day(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT extract(day FROM t)::bigint $$;
-CREATE OR REPLACE FUNCTION jet_hour(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT extract(hour FROM t)::bigint $$;
-CREATE OR REPLACE FUNCTION jet_minute(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT extract(minute FROM t)::bigint $$;
-CREATE OR REPLACE FUNCTION jet_second(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT floor(extract(second FROM t))::bigint $$;
+-- date_part (a double) rather than extract (a numeric): several times cheaper per row.
+CREATE OR REPLACE FUNCTION jet_year(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT date_part('year', t)::bigint $$;
+CREATE OR REPLACE FUNCTION jet_month(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT date_part('month', t)::bigint $$;
+CREATE OR REPLACE FUNCTION jet_day(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT date_part('day', t)::bigint $$;
+CREATE OR REPLACE FUNCTION jet_hour(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT date_part('hour', t)::bigint $$;
+CREATE OR REPLACE FUNCTION jet_minute(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT date_part('minute', t)::bigint $$;
+CREATE OR REPLACE FUNCTION jet_second(t timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT floor(date_part('second', t))::bigint $$;
 
 -- Boundaries crossed from a to b.
 CREATE OR REPLACE FUNCTION jet_datediff(i text, a timestamp, b timestamp, fdw bigint DEFAULT 1, fwy bigint DEFAULT 1)
@@ -224,17 +225,17 @@ $$ DECLARE k text := lower(i COLLATE "C");
 BEGIN
   IF a IS NULL OR b IS NULL THEN RETURN NULL; END IF;
   CASE k
-    WHEN 'yyyy' THEN RETURN extract(year FROM b)::bigint - extract(year FROM a)::bigint;
-    WHEN 'q' THEN RETURN (extract(year FROM b)::bigint * 4 + (extract(month FROM b)::bigint - 1) / 3)
-                       - (extract(year FROM a)::bigint * 4 + (extract(month FROM a)::bigint - 1) / 3);
-    WHEN 'm' THEN RETURN (extract(year FROM b)::bigint * 12 + extract(month FROM b)::bigint)
-                       - (extract(year FROM a)::bigint * 12 + extract(month FROM a)::bigint);
+    WHEN 'yyyy' THEN RETURN date_part('year', b)::bigint - date_part('year', a)::bigint;
+    WHEN 'q' THEN RETURN (date_part('year', b)::bigint * 4 + (date_part('month', b)::bigint - 1) / 3)
+                       - (date_part('year', a)::bigint * 4 + (date_part('month', a)::bigint - 1) / 3);
+    WHEN 'm' THEN RETURN (date_part('year', b)::bigint * 12 + date_part('month', b)::bigint)
+                       - (date_part('year', a)::bigint * 12 + date_part('month', a)::bigint);
     WHEN 'd', 'y' THEN RETURN jet_daynum(b) - jet_daynum(a);
     WHEN 'w' THEN RETURN trunc((jet_daynum(b) - jet_daynum(a)) / 7.0)::bigint;
     WHEN 'ww' THEN RETURN floor((jet_daynum(b) - fdw) / 7.0)::bigint - floor((jet_daynum(a) - fdw) / 7.0)::bigint;
-    WHEN 'h' THEN RETURN floor(extract(epoch FROM b) / 3600)::bigint - floor(extract(epoch FROM a) / 3600)::bigint;
-    WHEN 'n' THEN RETURN floor(extract(epoch FROM b) / 60)::bigint - floor(extract(epoch FROM a) / 60)::bigint;
-    WHEN 's' THEN RETURN floor(extract(epoch FROM b))::bigint - floor(extract(epoch FROM a))::bigint;
+    WHEN 'h' THEN RETURN floor(date_part('epoch', b) / 3600)::bigint - floor(date_part('epoch', a) / 3600)::bigint;
+    WHEN 'n' THEN RETURN floor(date_part('epoch', b) / 60)::bigint - floor(date_part('epoch', a) / 60)::bigint;
+    WHEN 's' THEN RETURN floor(date_part('epoch', b))::bigint - floor(date_part('epoch', a))::bigint;
     ELSE RAISE EXCEPTION 'DateDiff: invalid interval %', i;
   END CASE;
 END $$;
@@ -263,19 +264,19 @@ $$ DECLARE k text := lower(i COLLATE "C"); jan1 bigint;
 BEGIN
   IF t IS NULL THEN RETURN NULL; END IF;
   CASE k
-    WHEN 'yyyy' THEN RETURN extract(year FROM t)::bigint;
-    WHEN 'q' THEN RETURN (extract(month FROM t)::bigint - 1) / 3 + 1;
-    WHEN 'm' THEN RETURN extract(month FROM t)::bigint;
-    WHEN 'y' THEN RETURN extract(doy FROM t)::bigint;
-    WHEN 'd' THEN RETURN extract(day FROM t)::bigint;
+    WHEN 'yyyy' THEN RETURN date_part('year', t)::bigint;
+    WHEN 'q' THEN RETURN (date_part('month', t)::bigint - 1) / 3 + 1;
+    WHEN 'm' THEN RETURN date_part('month', t)::bigint;
+    WHEN 'y' THEN RETURN date_part('doy', t)::bigint;
+    WHEN 'd' THEN RETURN date_part('day', t)::bigint;
     WHEN 'w' THEN RETURN jet_weekday(t, fdw);
     WHEN 'ww' THEN
       -- Week 1 is the week holding 1 January.
       jan1 := jet_daynum(date_trunc('year', t));
       RETURN (jet_daynum(t) - jan1 + (((jan1 - fdw) % 7 + 7) % 7)) / 7 + 1;
-    WHEN 'h' THEN RETURN extract(hour FROM t)::bigint;
-    WHEN 'n' THEN RETURN extract(minute FROM t)::bigint;
-    WHEN 's' THEN RETURN floor(extract(second FROM t))::bigint;
+    WHEN 'h' THEN RETURN date_part('hour', t)::bigint;
+    WHEN 'n' THEN RETURN date_part('minute', t)::bigint;
+    WHEN 's' THEN RETURN floor(date_part('second', t))::bigint;
     ELSE RAISE EXCEPTION 'DatePart: invalid interval %', i;
   END CASE;
 END $$;
@@ -319,35 +320,35 @@ BEGIN
     END IF;
     IF c = '\' THEN out := out || substr(mask, i + 1, 1); i := i + 2; CONTINUE; END IF;
     IF upper(substr(mask, i, 5) COLLATE "C") = 'AM/PM' THEN
-      out := out || CASE WHEN extract(hour FROM t) < 12 THEN 'AM' ELSE 'PM' END;
+      out := out || CASE WHEN date_part('hour', t) < 12 THEN 'AM' ELSE 'PM' END;
       i := i + 5; CONTINUE;
     END IF;
     IF lc IN ('d', 'm', 'y', 'h', 'n', 's', 'q', 'w') THEN
       run := 1;
       WHILE i + run <= n AND lower(substr(mask, i + run, 1) COLLATE "C") = lc LOOP run := run + 1; END LOOP;
       IF lc = 'd' THEN
-        out := out || CASE run WHEN 1 THEN extract(day FROM t)::text WHEN 2 THEN to_char(t, 'DD')
+        out := out || CASE run WHEN 1 THEN date_part('day', t)::text WHEN 2 THEN to_char(t, 'DD')
                                WHEN 3 THEN to_char(t, 'Dy') ELSE trim(to_char(t, 'Day')) END;
       ELSIF lc = 'm' AND afterHour THEN
-        out := out || CASE WHEN run = 1 THEN extract(minute FROM t)::text ELSE to_char(t, 'MI') END;
+        out := out || CASE WHEN run = 1 THEN date_part('minute', t)::text ELSE to_char(t, 'MI') END;
       ELSIF lc = 'm' THEN
-        out := out || CASE run WHEN 1 THEN extract(month FROM t)::text WHEN 2 THEN to_char(t, 'MM')
+        out := out || CASE run WHEN 1 THEN date_part('month', t)::text WHEN 2 THEN to_char(t, 'MM')
                                WHEN 3 THEN to_char(t, 'Mon') ELSE trim(to_char(t, 'Month')) END;
       ELSIF lc = 'y' THEN
         out := out || CASE WHEN run >= 3 THEN to_char(t, 'YYYY') WHEN run = 2 THEN to_char(t, 'YY')
-                           ELSE extract(doy FROM t)::text END;
+                           ELSE date_part('doy', t)::text END;
       ELSIF lc = 'h' THEN
         IF strpos(upper(mask COLLATE "C"), 'AM/PM') > 0 THEN
           out := out || CASE WHEN run = 1 THEN ltrim(to_char(t, 'HH12'), '0') ELSE to_char(t, 'HH12') END;
         ELSE
-          out := out || CASE WHEN run = 1 THEN extract(hour FROM t)::text ELSE to_char(t, 'HH24') END;
+          out := out || CASE WHEN run = 1 THEN date_part('hour', t)::text ELSE to_char(t, 'HH24') END;
         END IF;
       ELSIF lc = 'n' THEN
-        out := out || CASE WHEN run = 1 THEN extract(minute FROM t)::text ELSE to_char(t, 'MI') END;
+        out := out || CASE WHEN run = 1 THEN date_part('minute', t)::text ELSE to_char(t, 'MI') END;
       ELSIF lc = 's' THEN
-        out := out || CASE WHEN run = 1 THEN floor(extract(second FROM t))::text ELSE to_char(t, 'SS') END;
+        out := out || CASE WHEN run = 1 THEN floor(date_part('second', t))::text ELSE to_char(t, 'SS') END;
       ELSIF lc = 'q' THEN
-        out := out || ((extract(month FROM t)::integer - 1) / 3 + 1)::text;
+        out := out || ((date_part('month', t)::integer - 1) / 3 + 1)::text;
       ELSIF lc = 'w' THEN
         out := out || CASE WHEN run = 1 THEN jet_weekday(t)::text ELSE jet_datepart('ww', t)::text END;
       END IF;

@@ -26,4 +26,15 @@ int pgSchemaVersion(PgConnection &c, const QString &name);
 bool applyPgSchema(PgConnection &c, const SchemaDefinition &schema, int *fromVersion, QString *error,
                    const std::function<bool(int fromVersion, QString *why)> &content = {});
 
+// A second database of the studio (the SMS one) on the same server database, in a
+// PostgreSQL schema of its own, since both have a table S_OptionInfo. Creates that
+// schema when missing, puts it first on the connection's search path (public stays
+// behind it for the jet_* functions and the collations), so the same statements
+// find its tables, and applies the definition's steps there. pgSchema is a plain
+// lower-case name.
+bool applyPgSchemaIn(PgConnection &c, const QString &pgSchema, const SchemaDefinition &schema, QString *error);
+
+// The server schema of the SMS database's tables.
+inline QString pgSmsSchema() { return QStringLiteral("sms"); }
+
 } // namespace tyke

@@ -608,7 +608,10 @@ bool SqliteEmitter::columnType(const ColumnDef &d, QString &out)
     if (d.defaultValue) {
         Scope empty;
         Val v;
-        if (!value(*d.defaultValue, empty, v))
+        m_inDefault = true;
+        const bool ok = value(*d.defaultValue, empty, v);
+        m_inDefault = false;
+        if (!ok)
             return false;
         if (!v.literal && v.ty != Ty::Null && v.ty != Ty::Date)
             return fail(QStringLiteral("DEFAULT takes a constant"));

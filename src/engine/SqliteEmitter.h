@@ -81,6 +81,9 @@ protected:
             + QStringLiteral(" * 10000) AS INTEGER)) / 10000.0)");
     }
     virtual QString groupCollation() const { return QStringLiteral(" COLLATE NOCASE"); }
+    // A number compared with text is compared as text (SQLite's text affinity does
+    // that by itself; a server without it is told).
+    virtual void numberAsText(Val &) const {}
     virtual bool like(const Expr &e, const Scope &s, Val &out);
     virtual bool columnType(const ColumnDef &d, QString &out);
 
@@ -137,6 +140,7 @@ protected:
     QString m_error;
     std::vector<LiteralSlot> m_slots;
     int m_derived = 0;   // names of unnamed derived tables
+    bool m_inDefault = false;   // writing a column's DEFAULT (no subqueries there)
 };
 
 } // namespace jet

@@ -197,6 +197,8 @@ bool SqliteEmitter::expr(const Expr &e, const Scope &s, Val &out)
                     return false;
                 if (a.ty == Ty::Date && !dateOperand(v))
                     return false;
+                if (a.ty == Ty::Text && isNumeric(v.ty) && !v.column)
+                    numberAsText(v);
                 if (i > 1)
                     out.sql += QStringLiteral(", ");
                 out.sql += v.sql;
@@ -255,6 +257,10 @@ bool SqliteEmitter::comparison(const QString &op, Val a, Val b, Val &out)
         if (!dateOperand(a))
             return false;
     }
+    if (a.ty == Ty::Text && isNumeric(b.ty) && !b.column)
+        numberAsText(b);
+    else if (b.ty == Ty::Text && isNumeric(a.ty) && !a.column)
+        numberAsText(a);
     QString right = paren(b);
     const bool textish = (a.ty == Ty::Text && (b.ty == Ty::Text || b.ty == Ty::Unknown))
                          || (b.ty == Ty::Text && a.ty == Ty::Unknown);

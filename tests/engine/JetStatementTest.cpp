@@ -301,9 +301,17 @@ TEST_P(JetStatement, TextColumnsCompareIgnoringCase)
     EXPECT_EQ(count(QStringLiteral("Name = 'ALICE'")), 1);
     EXPECT_EQ(count(QStringLiteral("[Name] LIKE 'al%'")), 1);
     EXPECT_EQ(count(QStringLiteral("Name LIKE '张%'")), 1);
+    // The same statement with letters in its pattern still ignores their case.
+    EXPECT_EQ(count(QStringLiteral("Name LIKE 'ALI%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Name NOT LIKE '张%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Name NOT LIKE 'ALI%'")), 1);
     EXPECT_EQ(count(QStringLiteral("UCase(Name) = 'alice'")), 1);
     EXPECT_EQ(count(QStringLiteral("Name + Mobile = 'alice13800000000'")), 1);
     EXPECT_EQ(count(QStringLiteral("InStr(Name, 'LIC') > 0")), 1);
+    // A number compared with a text column is compared as text (a code or phone kept as text).
+    EXPECT_EQ(count(QStringLiteral("Mobile = 13800000000")), 1);
+    EXPECT_EQ(count(QStringLiteral("Mobile IN (1, 13900000000)")), 1);
+    EXPECT_EQ(count(QStringLiteral("13900000000 <> Mobile")), 1);
     exec(QStringLiteral("INSERT INTO U_Member (ID, Name, Mobile) VALUES (3, ' alice', NULL)"));
     // The pick-list form: one group per name, whatever its case and blanks.
     const ResultSet groups = select(QStringLiteral(
