@@ -22,9 +22,9 @@ function(tyke_test_folder name dir)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # One variable only: a ';' in the value would split the property list.
   # Cases that need a PostgreSQL server ("Postgres", "Pg", "ServerConnection" or
-  # "TwoDesks" in their names) share the run's throw-away cluster (fixture pgcluster,
+  # "TwoDesks" or "SmsServer" in their names) share the run's throw-away cluster (fixture pgcluster,
   # tests/CMakeLists.txt); any other case that asks for one starts its own.
-  set(_server_cases "*Postgres*:*Pg*:*ServerConnection*:*TwoDesks*")
+  set(_server_cases "*Postgres*:*Pg*:*ServerConnection*:*TwoDesks*:*SmsServer*")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${_server_cases}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${_server_cases}"
