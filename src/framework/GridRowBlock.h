@@ -63,7 +63,6 @@ private:
     QVector<ColumnKind> m_kinds;
     std::vector<Cell> m_cells;
     std::string m_bytes; // its append is a plain copy, QByteArray's a general insert
-
 };
 
 } // namespace tyke
