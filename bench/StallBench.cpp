@@ -25,8 +25,11 @@
 #include <QTableView>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,37 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Time the calling thread has spent ready to run but waiting for a processor
+// (the scheduler's own account); -1 where the kernel does not keep it.
+class RunQueueWait {
+public:
+    RunQueueWait() : m_fd(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+    ~RunQueueWait()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RunQueueWait(const RunQueueWait &) = delete;
+    RunQueueWait &operator=(const RunQueueWait &) = delete;
+    double ms() const
+    {
+        char buf[128];
+        const ssize_t n = m_fd < 0 ? -1 : ::pread(m_fd, buf, sizeof buf - 1, 0);
+        if (n <= 0)
+            return -1;
+        buf[n] = 0;
+        unsigned long long run = 0, wait = 0;
+        return std::sscanf(buf, "%llu %llu", &run, &wait) == 2 ? double(wait) / 1e6 : -1;
+    }
+
+private:
+    int m_fd;
+};
+
 // Ticks on the window's thread and keeps the longest gaps, per step of the drive.
+// A gap is the thread working (its CPU), waiting for a processor (the run queue,
+// i.e. the machine's load), or neither: asleep, which past the tick's own few
+// milliseconds means it waited for something (a lock, the disk).
 class StallProbe {
 public:
     StallProbe()
@@ -55,6 +88,7 @@ public:
         m_step = step;
         m_wall.restart();
         m_cpu = threadCpuMs();
+        m_queued = m_runQueue.ms();
         m_timer.start();
     }
     void stop()
@@ -64,6 +98,8 @@ public:
     }
     struct Worst {
         double wallMs = 0, cpuMs = 0;
+        // Of the longest gap in wall time: the thread's CPU in it and its wait for a processor.
+        double wallCpuMs = 0, wallQueuedMs = -1;
         std::string wallStep, cpuStep;
     };
     const Worst &worst() const { return m_worst; }
@@ -74,16 +110,24 @@ private:
     {
         const double wall = double(m_wall.nsecsElapsed()) / 1e6;
         const double cpu = threadCpuMs();
+        const double queued = m_runQueue.ms();
         m_wall.restart();
         const double cpuGap = cpu - m_cpu;
+        const double queuedGap = queued >= 0 && m_queued >= 0 ? queued - m_queued : -1;
         m_cpu = cpu;
+        m_queued = queued;
         Worst &w = stepWorst();
-        if (wall > w.wallMs)
+        if (wall > w.wallMs) {
             w.wallMs = wall;
+            w.wallCpuMs = cpuGap;
+            w.wallQueuedMs = queuedGap;
+        }
         if (cpuGap > w.cpuMs)
             w.cpuMs = cpuGap;
         if (wall > m_worst.wallMs) {
             m_worst.wallMs = wall;
+            m_worst.wallCpuMs = cpuGap;
+            m_worst.wallQueuedMs = queuedGap;
             m_worst.wallStep = m_step;
         }
         if (cpuGap > m_worst.cpuMs) {
@@ -99,7 +143,9 @@ private:
     }
     QTimer m_timer;
     QElapsedTimer m_wall;
+    RunQueueWait m_runQueue;
     double m_cpu = 0;
+    double m_queued = -1;
     std::string m_step;
     Worst m_worst;
     std::vector<std::pair<std::string, Worst>> m_steps;
@@ -202,11 +248,18 @@ void memberPageStalls(benchmark::State &state)
         return;
     }
     for (const auto &[step, w] : probe.steps())
-        std::fprintf(stderr, "grid_stall/member_page: %-36s longest gap %7.1f ms wall, %7.1f ms of the window's CPU\n",
-                     step.c_str(), w.wallMs, w.cpuMs);
+        std::fprintf(stderr, "grid_stall/member_page: %-36s longest gap %7.1f ms wall (%6.1f working, %6.1f waiting for a processor), "
+                     "most of the window's CPU in a gap %6.1f ms\n",
+                     step.c_str(), w.wallMs, w.wallCpuMs, w.wallQueuedMs, w.cpuMs);
     state.counters["rows"] = double(rows);
     state.counters["max_stall_ms"] = probe.worst().wallMs;
     state.counters["max_stall_cpu_ms"] = probe.worst().cpuMs;
+    // Of the longest gap: the window's own work, its wait for a processor, and the
+    // rest (asleep: waiting for something other than the processor).
+    state.counters["max_stall_working_ms"] = probe.worst().wallCpuMs;
+    state.counters["max_stall_queued_ms"] = probe.worst().wallQueuedMs;
+    state.counters["max_stall_asleep_ms"] = probe.worst().wallQueuedMs < 0 ? -1
+        : std::max(0.0, probe.worst().wallMs - probe.worst().wallCpuMs - probe.worst().wallQueuedMs);
     state.counters["stall_target_ms"] = kStallTargetMs;
 }
 

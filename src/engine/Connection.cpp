@@ -108,6 +108,8 @@ public:
         std::list<QString>::iterator pos;
         std::vector<ColumnKind> kinds;
         bool kindsKnown = false;
+        QStringList names; // of the result columns, shared with every caller that asks
+        bool namesKnown = false;
     };
     explicit StatementCache(size_t capacity) : m_capacity(capacity) {}
     ~StatementCache() { clear(); }
@@ -126,14 +128,22 @@ public:
         e = Entry{};
         e.stmt = stmt;
         e.pos = m_lru.begin();
+        m_byStatement[stmt] = &e;
         while (m_map.size() > m_capacity) {
             const QString victim = m_lru.back();
             m_lru.pop_back();
             auto v = m_map.find(victim);
+            m_byStatement.erase(v->second.stmt);
             sqlite3_finalize(v->second.stmt);
             m_map.erase(v);
         }
         return &e;
+    }
+    // The entry of a statement this cache holds, or nothing (a statement not kept).
+    Entry *of(sqlite3_stmt *stmt)
+    {
+        auto it = m_byStatement.find(stmt);
+        return it == m_byStatement.end() ? nullptr : it->second;
     }
     void clear()
     {
@@ -141,6 +151,7 @@ public:
             sqlite3_finalize(e.second.stmt);
         m_map.clear();
         m_lru.clear();
+        m_byStatement.clear();
     }
 
 private:
@@ -150,6 +161,7 @@ private:
     size_t m_capacity;
     std::list<QString> m_lru;
     std::unordered_map<QString, Entry, Hash> m_map;
+    std::unordered_map<sqlite3_stmt *, Entry *> m_byStatement; // entries stay where they are
 };
 
 namespace {
@@ -746,9 +758,20 @@ bool Connection::step(sqlite3_stmt *st, const RowViewFn &fn, QStringList *column
 {
     const int n = int(kinds.size());
     if (columns) {
-        columns->clear();
-        for (int i = 0; i < n; ++i)
-            *columns << QString::fromUtf8(sqlite3_column_name(st, i));
+        // A list asks for its names at every first screen; a kept statement makes them once.
+        StatementCache::Entry *kept = m_statements->of(st);
+        if (kept && kept->namesKnown && kept->names.size() == n) {
+            *columns = kept->names;
+        } else {
+            columns->clear();
+            columns->reserve(n);
+            for (int i = 0; i < n; ++i)
+                *columns << QString::fromUtf8(sqlite3_column_name(st, i));
+            if (kept) {
+                kept->names = *columns;
+                kept->namesKnown = true;
+            }
+        }
     }
     const RowView view(st, n, kinds.data());
     for (;;) {

@@ -299,9 +299,11 @@ void GridListModel::acceptFirstScreen(FirstScreen &&screen)
         return;
     }
     // A sort, filter or reload of the same statement gives the same columns: the
-    // look-ups by name built for them stay good.
-    const bool sameColumns = !m_columnsFromResult && screen.columns == m_resultColumns
-                             && m_columnIndex.size() == m_columns.size() && !m_resultIndex.isEmpty();
+    // look-ups by name built for them stay good, and so do columns made from the
+    // result (unless they were dropped to be made again).
+    const bool sameColumns = screen.columns == m_resultColumns && m_columnIndex.size() == m_columns.size()
+                             && !m_resultIndex.isEmpty()
+                             && (!m_columnsFromResult || m_columns.size() == m_resultColumns.size());
     if (!sameColumns) {
         m_resultColumns = screen.columns;
         resolveColumns();

@@ -1,5 +1,7 @@
 #include "framework/GridRowBlock.h"
 
+#include <algorithm>
+
 namespace tyke {
 
 void GridRowBlock::reserve(int rows)
@@ -28,7 +30,7 @@ void GridRowBlock::keepBytes(Cell &c, QByteArrayView bytes)
 {
     c.offset = quint64(m_bytes.size());
     c.size = quint32(bytes.size());
-    m_bytes.append(bytes.data(), bytes.size());
+    m_bytes.append(bytes.data(), std::size_t(bytes.size()));
 }
 
 void GridRowBlock::append(const RowView &row)
@@ -40,30 +42,34 @@ void GridRowBlock::append(const RowView &row)
         for (int i = 0; i < n; ++i)
             m_kinds[i] = row.kind(i);
     }
-    for (int i = 0; i < m_columns; ++i) {
-        Cell c;
-        if (i < n) {
-            c.type = row.type(i);
-            switch (c.type) {
-            case RowView::Type::Null:
-                break;
-            case RowView::Type::Integer:
-                c.integer = row.integer(i);
-                break;
-            case RowView::Type::Real:
-                c.number = row.number(i);
-                break;
-            case RowView::Type::Text: {
-                const QUtf8StringView t = row.text(i);
-                keepBytes(c, QByteArrayView(t.data(), t.size()));
-                break;
-            }
-            case RowView::Type::Blob:
-                keepBytes(c, row.blob(i));
-                break;
-            }
+    if (m_columns == 0)
+        return;
+    // The row's cells are made in place: a first screen is some thousands of them.
+    const std::size_t at = m_cells.size();
+    m_cells.resize(at + std::size_t(m_columns));
+    Cell *cells = &m_cells[at];
+    const int known = std::min(n, m_columns);
+    for (int i = 0; i < known; ++i) {
+        Cell &c = cells[i];
+        c.type = row.type(i);
+        switch (c.type) {
+        case RowView::Type::Null:
+            break;
+        case RowView::Type::Integer:
+            c.integer = row.integer(i);
+            break;
+        case RowView::Type::Real:
+            c.number = row.number(i);
+            break;
+        case RowView::Type::Text: {
+            const QUtf8StringView t = row.text(i);
+            keepBytes(c, QByteArrayView(t.data(), t.size()));
+            break;
         }
-        m_cells.push_back(c);
+        case RowView::Type::Blob:
+            keepBytes(c, row.blob(i));
+            break;
+        }
     }
 }
 
@@ -89,7 +95,7 @@ void GridRowBlock::appendRow(const GridRowBlock &other, int row)
     for (int i = 0; i < m_columns; ++i) {
         Cell c = src[i];
         if (c.type == RowView::Type::Text || c.type == RowView::Type::Blob)
-            keepBytes(c, QByteArrayView(other.m_bytes.constData() + src[i].offset, qsizetype(c.size)));
+            keepBytes(c, QByteArrayView(other.m_bytes.data() + src[i].offset, qsizetype(c.size)));
         m_cells.push_back(c);
     }
 }
@@ -169,7 +175,7 @@ qint64 GridRowBlock::integer(int row, int column) const
     case RowView::Type::Real:
         return qint64(c->number);
     case RowView::Type::Text:
-        return QByteArrayView(m_bytes.constData() + c->offset, qsizetype(c->size)).toLongLong();
+        return QByteArrayView(m_bytes.data() + c->offset, qsizetype(c->size)).toLongLong();
     default:
         return 0;
     }
@@ -187,7 +193,7 @@ QVariant GridRowBlock::value(int row, int column) const
         return RowView::toVariant(c->type, 0, c->number, nullptr, 0, kind(column));
     case RowView::Type::Text:
     case RowView::Type::Blob:
-        return RowView::toVariant(c->type, 0, 0, m_bytes.constData() + c->offset, int(c->size), kind(column));
+        return RowView::toVariant(c->type, 0, 0, m_bytes.data() + c->offset, int(c->size), kind(column));
     case RowView::Type::Null:
         break;
     }

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QVariant>
 #include <QVector>
+#include <string>
 #include <vector>
 
 namespace tyke {
@@ -61,7 +62,7 @@ private:
     int m_rows = 0; // only while no column is known
     QVector<ColumnKind> m_kinds;
     std::vector<Cell> m_cells;
-    QByteArray m_bytes;
+    std::string m_bytes; // its append is a plain copy, QByteArray's a general insert
 };
 
 } // namespace tyke

@@ -211,3 +211,29 @@ TEST(RowViewRead, ComputedColumnsKeepTheKindTheTranslatorGaveThem)
     EXPECT_NE(kinds[1], ColumnKind::Money);
     EXPECT_EQ(kinds[2], ColumnKind::Date);
 }
+
+// Result column names are made once per kept statement; they must be those of
+// the statement run, also after the table changed and after other statements
+// pushed it out of the cache (a new statement may get the old one's address).
+TEST(RowViewRead, ColumnNamesAreThoseOfTheStatementRun)
+{
+    test::TestDatabase t;
+    Connection &c = t.conn();
+    ASSERT_TRUE(c.execute(QStringLiteral("CREATE TABLE T_Names (A INTEGER, B TEXT)"))) << c.lastError().message.toStdString();
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO T_Names (A, B) VALUES (1, 'x')")));
+    const auto namesOf = [&](const QString &sql) {
+        QStringList columns{QStringLiteral("left over")};
+        EXPECT_TRUE(c.forEachRowView(sql, [](const RowView &) { return true; }, &columns)) << c.lastError().message.toStdString();
+        return columns;
+    };
+    const QString all = QStringLiteral("SELECT * FROM T_Names");
+    EXPECT_EQ(namesOf(all), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(namesOf(all), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    ASSERT_TRUE(c.execute(QStringLiteral("ALTER TABLE T_Names ADD COLUMN C_New TEXT"))) << c.lastError().message.toStdString();
+    EXPECT_EQ(namesOf(all), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C_New")}));
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("N%1").arg(i);
+        ASSERT_EQ(namesOf(QStringLiteral("SELECT A AS %1 FROM T_Names").arg(name)), QStringList{name}) << i;
+    }
+    EXPECT_EQ(namesOf(all), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C_New")}));
+}

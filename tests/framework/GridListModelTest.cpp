@@ -349,3 +349,61 @@ TEST(GridListModel, ALongKeyScanOnTheWorkerIsStoppedByANewerSort)
         expected << rs.integer(i, QStringLiteral("ID"));
     EXPECT_EQ(shown.front(), expected);
 }
+
+// Columns made from the result are kept while the result has the same columns,
+// and made again whenever it has others or the list was told to take them anew.
+TEST(GridListModel, ColumnsTakenFromTheResultFollowTheStatement)
+{
+    test::TestDatabase t;
+    addMembers(t.conn(), 3);
+    GridListModel m(t.conn());
+    auto query = [](const QString &select) {
+        GridQuery q;
+        q.selectList = select;
+        q.source = QStringLiteral("U_Member WHERE (1 = 1) ");
+        q.order = QStringLiteral("ID");
+        q.keyExpression = QStringLiteral("ID");
+        q.keyField = QStringLiteral("ID");
+        return q;
+    };
+    const QString twoColumns = QStringLiteral("ID, Name");
+    const QString threeColumns = QStringLiteral("ID, Mobile, Name");
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList fields;  // the list's columns afterwards
+    };
+    const QStringList idName{QStringLiteral("ID"), QStringLiteral("Name")};
+    const QStringList idMobileName{QStringLiteral("ID"), QStringLiteral("Mobile"), QStringLiteral("Name")};
+    const std::vector<Step> steps{
+        {"first read", [&] { m.setQuery(query(twoColumns)); m.reload(); }, idName},
+        {"same statement again", [&] { m.reload(); }, idName},
+        {"sorted by a column", [&] { m.sort(1, Qt::DescendingOrder); }, idName},
+        {"other columns", [&] { m.setQuery(query(threeColumns)); m.sort(-1); }, idMobileName},
+        {"columns chosen", [&] { m.setColumns({column(QStringLiteral("Name"))}); m.reload(); }, {QStringLiteral("Name")}},
+        {"chosen columns dropped", [&] { m.setColumns({}); m.reload(); }, idMobileName},
+        {"chosen again, then taken from the result", [&] {
+             m.setColumns({column(QStringLiteral("Mobile"))});
+             m.reload(true);
+         }, idMobileName},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        m.waitUntilComplete();
+        ASSERT_TRUE(m.lastError().isEmpty()) << s.what << ": " << m.lastError().toStdString();
+        QStringList fields;
+        for (const GridColumn &c : m.columns())
+            fields << c.field;
+        EXPECT_EQ(fields, s.fields) << s.what;
+        ASSERT_EQ(m.columnCount(), s.fields.size()) << s.what;
+        // Every column shows its own field's value, not that of the column that
+        // stood there before.
+        const QHash<QString, QString> member2{{QStringLiteral("ID"), QStringLiteral("2")},
+                                              {QStringLiteral("Name"), QStringLiteral("M00001")},
+                                              {QStringLiteral("Mobile"), QStringLiteral("13000000002")}};
+        const int row = m.rowOfKey(2);
+        ASSERT_GE(row, 0) << s.what;
+        for (int c = 0; c < m.columnCount(); ++c)
+            EXPECT_EQ(m.data(m.index(row, c)).toString(), member2.value(s.fields[c])) << s.what << ", column " << c;
+    }
+}
