@@ -8,6 +8,7 @@
 #include "engine/PgTranslator.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 #include <libpq-fe.h>
@@ -218,7 +219,37 @@ std::unique_ptr<PgConnection> PgConnection::open(const PgServer &server, QString
             return nullptr;
         }
     }
+    if (!server.schema.isEmpty() && !c->useSchema(server.schema)) {
+        if (error)
+            *error = c->m_error.message;
+        return nullptr;
+    }
     return c;
+}
+
+bool PgConnection::useSchema(const QString &pgSchema)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!plain.match(pgSchema).hasMatch() || pgSchema == QLatin1String("public")) {
+        setError(QStringLiteral("not a schema name of its own: %1").arg(pgSchema), QString(), QString(), SQLITE_ERROR);
+        return false;
+    }
+    if (m_depth != 0) {
+        setError(QStringLiteral("the schema is chosen outside a transaction"), QString(), QString(), SQLITE_ERROR);
+        return false;
+    }
+    // Under the schema lock: two desks creating it at once would collide.
+    if (!begin() || !executeNative(QStringLiteral("SELECT pg_advisory_xact_lock(74619); CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(pgSchema))
+        || !commit()) {
+        if (m_depth > 0)
+            rollback();
+        return false;
+    }
+    // Session-wide, outside any transaction, so that a rollback cannot undo it.
+    if (!executeNative(QStringLiteral("SELECT set_config('search_path', '\"%1\", public', false)").arg(pgSchema)))
+        return false;
+    schemaChanged();
+    return true;
 }
 
 void PgConnection::setError(const QString &message, const QString &jet, const QString &native, int code)

@@ -35,6 +35,9 @@ struct PgServer {
     QString database;
     QString user;
     QString password;
+    // The PostgreSQL schema holding this database's tables; empty: public. A second
+    // database of the studio (the SMS one) shares the server database in its own.
+    QString schema;
 };
 
 class PgConnection {
@@ -45,6 +48,11 @@ public:
 
     // Connects and makes sure the collations and jet_* functions are there.
     static std::unique_ptr<PgConnection> open(const PgServer &server, QString *error = nullptr);
+
+    // Creates the schema when missing and puts it first on this session's search
+    // path (public stays behind it for the jet_* functions and the collations), so
+    // the same statements find its tables. A plain lower-case name other than public.
+    bool useSchema(const QString &pgSchema);
 
     bool select(const QString &jetSql, ResultSet &out);
     // Streams the rows one at a time as the server sends them (nothing is

@@ -155,26 +155,11 @@ bool applyPgSchema(PgConnection &c, const SchemaDefinition &schema, int *fromVer
 
 bool applyPgSchemaIn(PgConnection &c, const QString &pgSchema, const SchemaDefinition &schema, QString *error)
 {
-    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
-    auto fail = [&](const QString &why) {
-        if (c.transactionDepth() > 0)
-            c.rollback();
+    if (!c.useSchema(pgSchema)) {
         if (error)
-            *error = why;
+            *error = c.lastError().message;
         return false;
-    };
-    if (!plain.match(pgSchema).hasMatch() || pgSchema == QLatin1String("public"))
-        return fail(QStringLiteral("not a schema name of its own: %1").arg(pgSchema));
-    if (c.transactionDepth() != 0)
-        return fail(QStringLiteral("schema steps run outside a transaction"));
-    // Under the schema lock: two desks creating it at once would collide.
-    if (!c.begin() || !c.executeNative(QStringLiteral("SELECT pg_advisory_xact_lock(74619); CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(pgSchema))
-        || !c.commit())
-        return fail(c.lastError().message);
-    // Session-wide, outside any transaction, so that a rollback cannot undo it.
-    if (!c.executeNative(QStringLiteral("SELECT set_config('search_path', '\"%1\", public', false)").arg(pgSchema)))
-        return fail(c.lastError().message);
-    c.schemaChanged();
+    }
     return applyPgSchema(c, schema, nullptr, error);
 }
 

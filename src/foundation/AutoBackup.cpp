@@ -20,8 +20,9 @@ bool AutoBackup::run(TdmPublic &dm, const QString &backupDir, const QDateTime &w
     QDir().mkpath(backupDir);
     // A studio on a server is backed up on the server; there is no file here to copy.
     const bool main = dm.onServer() || dm.backupMainTo(fileName(backupDir, QStringLiteral("Tykeshot"), when));
-    // A studio without its SMS file closes without a copy of it.
-    const bool sms = !dm.sms() || dm.backupSmsTo(fileName(backupDir, QStringLiteral("Sindle"), when));
+    // A studio without its SMS file closes without a copy of it; on a server the SMS
+    // tables are the server's too.
+    const bool sms = !dm.sms() || dm.onServer() || dm.backupSmsTo(fileName(backupDir, QStringLiteral("Sindle"), when));
     return main && sms;
 }
 

@@ -1,6 +1,8 @@
 #include "foundation/TdmPublic.h"
 
 #include "engine/FileBackup.h"
+#include "engine/PgConnection.h"
+#include "engine/PgSchema.h"
 #include "foundation/ProductRegistry.h"
 #include "resources/StartingContent.h"
 
@@ -63,10 +65,18 @@ bool TdmPublic::Connect(QString *error, OpenStatus *status)
     if (!m_main->connection().isServer())
         ProductRegistry::writeSource(m_mainFile);
     // The SMS store is not needed to sign in; its module reports its own absence.
-    if (!m_smsFile.isEmpty()) {
-        if (auto smsConn = Connection::open(m_smsFile, smsDatabaseDefinition()))
-            m_sms = std::make_unique<Database>(std::move(smsConn), QStringLiteral("Sindle"), m_onMessage);
+    // On a server it lives beside the studio, in a schema of its own (both have an
+    // S_OptionInfo), so every desk sends from one queue with one account.
+    std::unique_ptr<Connection> smsConn;
+    if (m_main->connection().isServer()) {
+        PgServer sms = m_location.server;
+        sms.schema = pgSmsSchema();
+        smsConn = Connection::openServer(sms, smsDatabaseDefinition());
+    } else if (!m_smsFile.isEmpty()) {
+        smsConn = Connection::open(m_smsFile, smsDatabaseDefinition());
     }
+    if (smsConn)
+        m_sms = std::make_unique<Database>(std::move(smsConn), QStringLiteral("Sindle"), m_onMessage);
     return true;
 }
 

@@ -133,6 +133,42 @@ TEST_F(PgStart, AnEmptyServerDatabaseBecomesTheStudioAndTheDeskSignsInOnIt)
     EXPECT_EQ(rs.value(0, 0).toString(), QStringLiteral("王小明"));
 }
 
+TEST_F(PgStart, TheSmsStoreSharesTheServerDatabaseInASchemaOfItsOwn)
+{
+    QString error;
+    const QString db = server->createDatabase(false, &error);
+    ASSERT_FALSE(db.isEmpty()) << error.toStdString();
+    Desk desk;
+    desk.pointAt(serverLocation(db));
+    TApplicationSession session(SignInHooks{});
+    desk.answerDialogs(session);
+    ASSERT_TRUE(session.start()) << desk.messages.join(u'|').toStdString();
+    TdmPublic *dm = session.dataModule();
+    ASSERT_TRUE(dm && dm->sms());
+    ASSERT_TRUE(dm->sms()->connection().isServer());
+    // Both stores have an S_OptionInfo; each desk store reads only its own.
+    auto optionValue = [](Database &d, const char *relation) {
+        ResultSet rs;
+        d.OpenQuery(QStringLiteral("SELECT SetValue FROM S_OptionInfo WHERE PersonnelID = 0 AND Relation = '%1'")
+                        .arg(QLatin1String(relation)), rs);
+        return rs.rowCount() == 1 ? rs.value(0, 0).toString() : QStringLiteral("<%1 rows>").arg(rs.rowCount());
+    };
+    EXPECT_EQ(optionValue(*dm->sms(), "AutoSendTime"), QStringLiteral("5"));
+    EXPECT_EQ(optionValue(*dm->sms(), "OnePageCount"), QStringLiteral("<0 rows>"));
+    EXPECT_EQ(optionValue(dm->main(), "OnePageCount"), QStringLiteral("100"));
+    EXPECT_EQ(optionValue(dm->main(), "AutoSendTime"), QStringLiteral("<0 rows>"));
+    // No local SMS file was made, and the close's copy has nothing of the server's to write.
+    EXPECT_FALSE(QFile::exists(appFolders().smsDatabaseFile()));
+
+    // A second desk finds the SMS store in place and sees what the first wrote.
+    ASSERT_TRUE(dm->sms()->ExecuteSql(QStringLiteral("UPDATE S_OptionInfo SET SetValue = '9' WHERE PersonnelID = 0 AND Relation = 'AutoSendTime'")));
+    TdmPublic second(QString(), QString(), {});
+    second.setLocation(serverLocation(db));
+    ASSERT_TRUE(second.Connect(&error)) << error.toStdString();
+    ASSERT_TRUE(second.sms());
+    EXPECT_EQ(optionValue(*second.sms(), "AutoSendTime"), QStringLiteral("9"));
+}
+
 TEST_F(PgStart, AnUnreachableServerIsNamedWithWhatToCheckAndCanBeRetried)
 {
     QString error;
