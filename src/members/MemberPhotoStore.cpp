@@ -1,6 +1,7 @@
 #include "members/MemberPhotoStore.h"
 
 #include "engine/Connection.h"
+#include "engine/PgConnection.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -31,8 +32,26 @@ QByteArray photoBytesFromFile(const QString &file)
     return f.readAll();
 }
 
+namespace {
+// Statements carry no binary values, so on a server the picture goes as a
+// bytea literal in hex (only hex digits: nothing in it can end the literal).
+bool writeMemberPhotoOnServer(PgConnection &pg, qint64 memberId, const QByteArray &jpeg)
+{
+    auto quoted = [&](const char *name) {
+        return QLatin1Char('"') + pg.canonicalName(QLatin1String(name)).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    };
+    const QString value = jpeg.isEmpty() ? QStringLiteral("NULL")
+                                         : QStringLiteral("'\\x") + QString::fromLatin1(jpeg.toHex()) + QStringLiteral("'::bytea");
+    return pg.executeNative(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = %5")
+                                .arg(quoted("U_Member"), quoted("Photo"), value, quoted("ID"))
+                                .arg(memberId));
+}
+} // namespace
+
 bool writeMemberPhoto(Connection &connection, qint64 memberId, const QByteArray &jpeg)
 {
+    if (PgConnection *pg = connection.serverConnection())
+        return writeMemberPhotoOnServer(*pg, memberId, jpeg);
     sqlite3 *db = connection.nativeHandle();
     if (!db)
         return false;
