@@ -96,6 +96,20 @@ protected:
         s.server = server->server(database);
         return s;
     }
+    // A desk signed in on a new, empty server database (its name in db).
+    ::testing::AssertionResult startOnEmptyDatabase(Desk &desk, TApplicationSession &session, QString *db)
+    {
+        QString error;
+        *db = server->createDatabase(false, &error);
+        if (db->isEmpty())
+            return ::testing::AssertionFailure() << error.toStdString();
+        desk.pointAt(serverLocation(*db));
+        desk.answerDialogs(session);
+        if (!session.start())
+            return ::testing::AssertionFailure() << desk.messages.join(u'|').toStdString() << desk.questions.join(u'|').toStdString()
+                                                 << desk.details.join(u'|').toStdString();
+        return ::testing::AssertionSuccess();
+    }
     test::PgTestServer *server = nullptr;
 };
 
@@ -103,14 +117,10 @@ protected:
 
 TEST_F(PgStart, AnEmptyServerDatabaseBecomesTheStudioAndTheDeskSignsInOnIt)
 {
-    QString error;
-    const QString db = server->createDatabase(false, &error);
-    ASSERT_FALSE(db.isEmpty()) << error.toStdString();
     Desk desk;
-    desk.pointAt(serverLocation(db));
     TApplicationSession session(SignInHooks{});
-    desk.answerDialogs(session);
-    ASSERT_TRUE(session.start()) << desk.messages.join(u'|').toStdString() << desk.questions.join(u'|').toStdString() << desk.details.join(u'|').toStdString();
+    QString db, error;
+    ASSERT_TRUE(startOnEmptyDatabase(desk, session, &db));
     EXPECT_TRUE(desk.questions.isEmpty());
     TdmPublic *dm = session.dataModule();
     ASSERT_TRUE(dm && dm->onServer());
@@ -135,14 +145,10 @@ TEST_F(PgStart, AnEmptyServerDatabaseBecomesTheStudioAndTheDeskSignsInOnIt)
 
 TEST_F(PgStart, TheSmsStoreSharesTheServerDatabaseInASchemaOfItsOwn)
 {
-    QString error;
-    const QString db = server->createDatabase(false, &error);
-    ASSERT_FALSE(db.isEmpty()) << error.toStdString();
     Desk desk;
-    desk.pointAt(serverLocation(db));
     TApplicationSession session(SignInHooks{});
-    desk.answerDialogs(session);
-    ASSERT_TRUE(session.start()) << desk.messages.join(u'|').toStdString();
+    QString db, error;
+    ASSERT_TRUE(startOnEmptyDatabase(desk, session, &db));
     TdmPublic *dm = session.dataModule();
     ASSERT_TRUE(dm && dm->sms());
     ASSERT_TRUE(dm->sms()->connection().isServer());
