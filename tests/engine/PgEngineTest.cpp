@@ -3,7 +3,7 @@
 #include "engine/PgSchema.h"
 #include "engine/StudioCopy.h"
 #include "resources/StartingContent.h"
-#include "support/PgTestServer.h"
+#include "support/ServerOrSkip.h"
 #include "support/TestDatabase.h"
 
 #include <QElapsedTimer>
@@ -19,10 +19,7 @@ class PgEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QString why;
-        server = test::PgTestServer::instance(&why);
-        if (!server)
-            GTEST_SKIP() << "no PostgreSQL server: " << why.toStdString();
+        test::serverOrSkip(&server);
     }
     std::unique_ptr<PgConnection> studio()
     {

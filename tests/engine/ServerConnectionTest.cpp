@@ -5,6 +5,7 @@
 #include "engine/PgConnection.h"
 #include "engine/PgSchema.h"
 #include "resources/StartingContent.h"
+#include "support/ServerOrSkip.h"
 #include "support/StudioEngines.h"
 
 #include <QCoreApplication>
@@ -23,10 +24,10 @@ class ServerConnection : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QString why;
-        server = test::PgTestServer::instance(&why);
+        test::serverOrSkip(&server);
         if (!server)
-            GTEST_SKIP() << "no PostgreSQL server: " << why.toStdString();
+            return;
+        QString why;
         c = test::serverStudio(&why, &where);
         ASSERT_TRUE(c) << why.toStdString();
     }

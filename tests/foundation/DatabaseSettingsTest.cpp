@@ -5,7 +5,7 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/StoredTextCipher.h"
 #include "resources/StringTable.h"
-#include "support/PgTestServer.h"
+#include "support/ServerOrSkip.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -167,10 +167,7 @@ class PgServerCheck : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QString why;
-        server = test::PgTestServer::instance(&why);
-        if (!server)
-            GTEST_SKIP() << "no PostgreSQL server: " << why.toStdString();
+        test::serverOrSkip(&server);
     }
     test::PgTestServer *server = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "foundation/TOptionStore.h"
 #include "foundation/TfrmOptionEdit.h"
 #include "resources/StringTable.h"
-#include "support/PgTestServer.h"
+#include "support/ServerOrSkip.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
@@ -162,10 +162,7 @@ protected:
     void SetUp() override
     {
         OptionDatabasePage::SetUp();
-        QString why;
-        server = test::PgTestServer::instance(&why);
-        if (!server)
-            GTEST_SKIP() << "no PostgreSQL server: " << why.toStdString();
+        test::serverOrSkip(&server);
     }
     test::PgTestServer *server = nullptr;
 };

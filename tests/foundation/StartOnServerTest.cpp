@@ -12,7 +12,7 @@
 #include "foundation/TfrmLogin.h"
 #include "foundation/TfrmSplash.h"
 #include "resources/StringTable.h"
-#include "support/PgTestServer.h"
+#include "support/ServerOrSkip.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -84,10 +84,7 @@ class PgStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QString why;
-        server = test::PgTestServer::instance(&why);
-        if (!server)
-            GTEST_SKIP() << "no PostgreSQL server: " << why.toStdString();
+        test::serverOrSkip(&server);
     }
     DatabaseSettings serverLocation(const QString &database) const
     {

@@ -3,7 +3,7 @@
 #include "foundation/StudioCopyCommand.h"
 #include "resources/StartingContent.h"
 #include "resources/StringTable.h"
-#include "support/PgTestServer.h"
+#include "support/ServerOrSkip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,10 +48,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFileInfo::exists(copyTool())) << copyTool().toStdString();
-        QString why;
-        server = test::PgTestServer::instance(&why);
-        if (!server)
-            GTEST_SKIP() << "no PostgreSQL server: " << why.toStdString();
+        test::serverOrSkip(&server);
     }
     // A studio file with members whose money has four decimals.
     QString studioFile()

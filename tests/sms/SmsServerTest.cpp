@@ -6,7 +6,7 @@
 #include "resources/StartingContent.h"
 #include "resources/StringTable.h"
 #include "sms/TdmSMS.h"
-#include "support/PgTestServer.h"
+#include "support/ServerOrSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ class SmsServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QString why;
-        server = test::PgTestServer::instance(&why);
+        test::serverOrSkip(&server);
         if (!server)
-            GTEST_SKIP() << "no PostgreSQL server: " << why.toStdString();
+            return;
+        QString why;
         studio = server->freshStudio(&why);
         ASSERT_TRUE(studio) << why.toStdString();
         ResultSet rs;
